@@ -2,6 +2,7 @@
 
 #include "GainMapping.h"
 #include "ParameterIds.h"
+#include "editor/PluginEditor.h"
 
 namespace
 {
@@ -137,7 +138,7 @@ bool VelmorinAudioProcessor::hasEditor() const { return true; }
 
 juce::AudioProcessorEditor* VelmorinAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VelmorinAudioProcessorEditor (*this);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
