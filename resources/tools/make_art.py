@@ -56,7 +56,7 @@ KNOB_DISC_RADIUS = 67.0                   # diameter 134
 KNOB_RIM_RADIUS = 72.0                    # outer diameter 144
 KNOB_START_DEG, KNOB_END_DEG = 215.0, 505.0   # clockwise from 12 o'clock
 SHAPE_PLATE = (147, 798, 291, 856)        # edges: x 147..290, y 798..855 inclusive
-TITLE_PLATE = (347, 20, 677, 142)
+TITLE_PLATE = (327, 20, 697, 142)
 
 
 # --------------------------------------------------------------------------
@@ -170,8 +170,9 @@ class Canvas:
     def to_image(self, mode):
         a = np.clip(self.a, 0.0, 1.0)
         if mode == "RGB":
-            rgb = self.rgb
-            arr = np.clip(np.round(rgb * 255.0), 0, 255).astype(np.uint8)
+            # Half a level of fixed-seed dither keeps the broad gradients from banding.
+            dither = np.random.default_rng(SEED + 7).uniform(-0.5, 0.5, self.rgb.shape)
+            arr = np.clip(np.round(self.rgb * 255.0 + dither), 0, 255).astype(np.uint8)
             return Image.fromarray(arr, "RGB")
         safe = np.where(a > 1e-6, a, 1.0)
         rgb = np.clip(self.rgb / safe[..., None], 0.0, 1.0)
@@ -207,7 +208,13 @@ def draw_background():
     brushed = box_blur(box_blur(rng.standard_normal((1024, 1024)), 12, 1), 12, 1)
     brushed = brushed / (np.abs(brushed).max() + 1e-9)
     vignette = 1.0 - 0.45 * smoothstep(0.45, 1.0, np.hypot(c.X - 512, c.Y - 512) / 724.0)
-    shade = (1.0 + 0.16 * mottle + 0.12 * brushed) * vignette
+    # A fine woven texture like carbon cloth: cells of 6 px, alternately
+    # shaded across and along. (The output dither adds the per-pixel grain.)
+    cell = 6.0
+    even = (np.floor(c.X / cell) + np.floor(c.Y / cell)) % 2 == 0
+    fx, fy = (c.X / cell) % 1.0, (c.Y / cell) % 1.0
+    weave = np.sqrt(np.where(even, np.sin(np.pi * fx), np.sin(np.pi * fy))) - 0.8
+    shade = (1.0 + 0.16 * mottle + 0.10 * brushed + 0.20 * weave) * vignette
     c.over(base * shade[..., None], 1.0)
     speckle = rng.random((1024, 1024))
     c.over(LILAC, (speckle > 0.9985) * 0.10)
@@ -266,7 +273,7 @@ def draw_title(c):
     c.over(LILAC, coverage(np.abs(inner + 4) - 0.7) * 0.8)
 
     # Logo: the product name, lit from above, with a lilac glow.
-    name = c.text_mask("Velmorin", 58, cx, 68, tracking=2)
+    name = c.text_mask("Velmorin", 50, cx, 68, tracking=3)
     c.over(LILAC, blur(name, 6) * 0.9)
     c.over(BLACK, blur(shift(name, 2, 3), 1.2) * 0.9)
     grad = np.clip((c.Y - 45) / 50.0, 0, 1)[..., None]
@@ -452,10 +459,9 @@ def draw_thumb(w, h, rect, horizontal):
     c.over((255, 255, 255), inside * np.clip(0.4 - v, 0, 0.4) * 0.35)
     c.over(BLACK, inside * np.clip(v - 0.6, 0, 0.4) * 0.5)
     # Centre mark where the value is read.
-    mid = (span0 + span1) / 2.0
-    mark = coverage(np.abs(along - mid) - 1.0) * inside
-    c.over(BLACK, mark)
-    c.over(LILAC_PALE, coverage(np.abs(along - mid) - 0.4) * inside * 0.9)
+    mid = np.floor((span0 + span1) / 2.0) + 0.5   # on a pixel centre, so the line is crisp
+    c.over(BLACK, coverage(np.abs(along - mid) - 2.0) * inside * 0.85)
+    c.over(LILAC_PALE, coverage(np.abs(along - mid) - 0.5) * inside)
     img = c.to_image("RGBA")
     return enforce_bands(img, horizontal)
 
@@ -477,9 +483,15 @@ def enforce_bands(img, horizontal):
 # Meter halves
 
 def ragged_radius(theta, rng, base, amount):
+    """A torn edge: fractal 1-D noise over the angle, coarse wobble plus fine splinters."""
     r = np.full_like(theta, base)
-    for k in (3, 5, 8, 13, 21, 34):
-        r += amount / np.sqrt(k) * np.sin(k * theta + rng.uniform(0, 2 * np.pi))
+    for freq, weight in ((5, 1.0), (11, 0.7), (23, 0.5), (47, 0.35), (97, 0.22), (199, 0.14)):
+        knots = rng.uniform(-1.0, 1.0, freq + 2)
+        pos = (theta + np.pi) / (2.0 * np.pi) * freq
+        i = np.floor(pos).astype(int)
+        f = pos - i
+        f = f * f * (3.0 - 2.0 * f)
+        r += amount * weight * (knots[i] * (1.0 - f) + knots[i + 1] * f)
     return r
 
 
@@ -491,54 +503,61 @@ def draw_semicircle():
     theta = np.arctan2(c.Y - cy, c.X - cx)
     disc = coverage(rr - R)
 
-    hole = ragged_radius(theta, rng, 104.0, 7.0)
-    body = smoothstep(hole - 1.0, hole + 1.0, rr) * disc
+    hole = ragged_radius(theta, rng, 100.0, 9.0)
+    body = smoothstep(hole - 0.8, hole + 0.8, rr) * disc
+    outer = smoothstep(hole, R, rr)
 
-    # Warm wash thickening towards the rim, then an orange glow at the rim.
-    wash = 0.10 + 0.30 * smoothstep(hole, R, rr)
-    c.over((0xFF, 0xC8, 0x20), body * wash)
-    glow = np.exp(-((R - rr) / 16.0) ** 2)
-    c.over((0xFF, 0x6A, 0x00), body * glow * 0.9)
+    # A thin amber haze that thickens towards the rim into an orange glow.
+    c.over((0xFF, 0xB0, 0x10), body * (0.05 + 0.22 * outer ** 2))
+    glow = np.exp(-((R - rr) / 22.0) ** 2)
+    c.over((0xFF, 0x70, 0x00), body * glow * 0.85)
+    c.over((0xFF, 0xA0, 0x10), body * np.exp(-((R - 3.0 - rr) / 5.0) ** 2) * 0.9)
 
     # Fine square grid between the inner rings.
     gx = np.abs(((c.X - cx) % 8.0) - 4.0)
     gy = np.abs(((c.Y - cy) % 8.0) - 4.0)
     grid = np.maximum(smoothstep(3.0, 4.0, gx), smoothstep(3.0, 4.0, gy))
-    zone = smoothstep(hole + 6, hole + 14, rr) * (1.0 - smoothstep(200.0, 212.0, rr))
-    c.over((0xFF, 0xE8, 0x50), body * grid * zone * 0.55)
+    zone = smoothstep(hole + 4.0, hole + 12.0, rr) * (1.0 - smoothstep(204.0, 212.0, rr))
+    c.over((0xFF, 0xE0, 0x30), body * zone * 0.10)
+    c.over((0xFF, 0xEE, 0x50), body * grid * zone * 0.75)
 
     # Bright concentric rings, each with its own soft glow.
-    for ring_r, width in ((135.0, 2.5), (170.0, 3.0), (210.0, 3.5), (255.0, 4.0), (300.0, 4.5), (334.0, 5.0)):
+    for ring_r, width in ((140.0, 2.5), (175.0, 3.0), (212.0, 3.5), (255.0, 4.0), (298.0, 4.5), (332.0, 5.0)):
         d = np.abs(rr - ring_r)
-        c.over((0xFF, 0xB0, 0x10), body * np.exp(-(d / (width * 2.2)) ** 2) * 0.55)
-        c.over((0xFF, 0xF2, 0x5A), body * coverage(d - width / 2.0))
+        c.over((0xFF, 0xA8, 0x00), body * np.exp(-(d / (width * 2.5)) ** 2) * 0.6)
+        c.over((0xFF, 0xF4, 0x60), body * coverage(d - width / 2.0))
+        c.over((255, 255, 0xD0), body * coverage(d - width / 5.0) * 0.7)
 
-    # The hole's ragged lip, burning bright.
-    lip = np.exp(-((rr - hole - 2.0) / 2.5) ** 2) * body
-    c.over((0xFF, 0xF6, 0x90), lip * 0.95)
+    # The hole's torn lip, burning bright and fading outwards.
+    lip_d = rr - hole
+    c.over((0xFF, 0x90, 0x00), body * np.exp(-(lip_d / 9.0) ** 2) * 0.7)
+    c.over((0xFF, 0xF0, 0x70), body * np.exp(-((lip_d - 1.2) / 1.8) ** 2))
     return c.to_image("RGBA")
 
 
 def draw_semiclip():
+    # 358 wide: the half-disc's flat side sits 4 px in from the right edge.
     c = Canvas(358, 700)
     cx, cy, R = 354.0, 350.0, 350.0
     rr = np.hypot(c.X - cx, c.Y - cy)
     disc = coverage(rr - R) * coverage(c.X - cx)
     t = np.clip(rr / R, 0, 1)
     # Red at the rim fading to a pale, nearly clear centre.
-    colour = col((0xFF, 0xD8, 0xD0))[None, None, :] * (1 - t)[..., None] + col((0xE8, 0x10, 0x18))[None, None, :] * t[..., None]
-    alpha = 0.04 + 0.86 * t ** 1.6
-    c.over(colour, disc * alpha)
-    # Concentric bands.
-    band = 0.5 + 0.5 * np.cos(rr / 22.0 * 2 * np.pi)
-    c.over((0xA0, 0x00, 0x08), disc * band * t * 0.35)
+    colour = (col((0xFF, 0xDC, 0xD4))[None, None, :] * (1 - t)[..., None]
+              + col((0xE0, 0x08, 0x10))[None, None, :] * t[..., None])
+    c.over(colour, disc * (0.03 + 0.80 * t ** 1.7))
+    # Concentric bands: a dark band, then a bright edge, every 25 px.
+    phase = (R - rr) % 25.0
+    c.over((0x90, 0x00, 0x06), disc * smoothstep(12.0, 14.0, phase) * (1 - smoothstep(23.0, 24.0, phase)) * (0.10 + 0.35 * t))
+    c.over((0xFF, 0x50, 0x40), disc * coverage(np.abs(phase - 0.75) - 0.75) * (0.15 + 0.75 * t))
     # Square grid.
     gx = np.abs(((c.X - cx) % 10.0) - 5.0)
     gy = np.abs(((c.Y - cy) % 10.0) - 5.0)
     grid = np.maximum(smoothstep(4.0, 5.0, gx), smoothstep(4.0, 5.0, gy))
-    c.over((0xFF, 0x40, 0x40), disc * grid * (0.15 + 0.45 * t))
-    # Bright rim.
-    c.over((0xFF, 0x30, 0x20), disc * np.exp(-((R - rr) / 6.0) ** 2) * 0.9)
+    c.over((0xFF, 0x38, 0x38), disc * grid * (0.08 + 0.42 * t))
+    # Hot rim.
+    c.over((0xFF, 0x20, 0x10), disc * np.exp(-((R - rr) / 10.0) ** 2) * 0.9)
+    c.over((0xFF, 0x90, 0x80), disc * np.exp(-((R - 2.5 - rr) / 1.8) ** 2) * 0.8)
     return c.to_image("RGBA")
 
 
