@@ -297,7 +297,7 @@ def draw_active_plate(c):
     c.over(LILAC, coverage(plate))
 
 
-def draw_slot(c, inner, horizontal, travel):
+def draw_slot(c, inner, horizontal):
     x0, y0, x1, y1 = inner
     outer = c.sd_round_rect(x0 - 7, y0 - 7, x1 + 7, y1 + 7, 9)
     # A faint lilac lip round the black surround.
@@ -315,7 +315,7 @@ def draw_slot(c, inner, horizontal, travel):
 
 
 def draw_gain_slot(c):
-    draw_slot(c, GAIN_INNER, False, GAIN_TRAVEL)
+    draw_slot(c, GAIN_INNER, False)
     y0, y1 = GAIN_TRAVEL
     for i in range(11):
         y = y0 + (y1 - y0) * i / 10.0
@@ -326,7 +326,7 @@ def draw_gain_slot(c):
 
 
 def draw_width_slot(c):
-    draw_slot(c, WIDTH_INNER, True, WIDTH_TRAVEL)
+    draw_slot(c, WIDTH_INNER, True)
     x0, x1 = WIDTH_TRAVEL
     for i in range(11):
         x = x0 + (x1 - x0) * i / 10.0
