@@ -20,7 +20,7 @@ woff="$work/package/files/bowlby-one-sc-latin-400-normal.woff"
 import sys
 from fontTools.ttLib import TTFont
 
-font = TTFont(sys.argv[1])
+font = TTFont(sys.argv[1], recalcTimestamp=False)   # keep the face's own dates: same bytes every run
 font.flavor = None          # WOFF -> bare sfnt
 family = font["name"].getDebugName(1)
 if family != "Bowlby One SC":
