@@ -1,4 +1,5 @@
 #include "StereoEngine.h"
+#include "FloatLanes.h"
 
 #include <cmath>
 #include <cstring>
@@ -14,35 +15,53 @@ constexpr float distortionK (float t) noexcept { return (t + t) / (1.0f - t); }
 constexpr float dist1K = distortionK (0.5f);
 constexpr float dist2K = distortionK (0.7f);
 
-inline float loudCurve (float x) noexcept
+inline FloatLanes loudCurve (FloatLanes x) noexcept
 {
-    return x * (((x * x) * -0.5f) + 1.5f);
+    return x * (((x * x) * FloatLanes::both (-0.5f)) + FloatLanes::both (1.5f));
 }
 
-inline float distortionCurve (float x, float k) noexcept
+inline FloatLanes distortionCurve (FloatLanes x, float k) noexcept
 {
-    return (x * (k + 1.0f)) / ((std::abs (x) * k) + 1.0f);
+    return (x * FloatLanes::both (k + 1.0f)) / ((x.abs() * FloatLanes::both (k)) + FloatLanes::both (1.0f));
 }
 
-inline float shape (int mode, float x) noexcept
+template <int mode>
+inline FloatLanes shape (FloatLanes x) noexcept
+{
+    if constexpr (mode == 1)
+        return loudCurve (x);
+    else if constexpr (mode == 2)
+        return loudCurve (loudCurve (x));
+    else if constexpr (mode == 3)
+        return distortionCurve (x, dist1K);
+    else if constexpr (mode == 4)
+        return distortionCurve (x, dist2K);
+    else
+        return x;
+}
+
+inline FloatLanes shape (int mode, FloatLanes x) noexcept
 {
     switch (mode)
     {
-        case 1:  return loudCurve (x);
-        case 2:  return loudCurve (loudCurve (x));
-        case 3:  return distortionCurve (x, dist1K);
-        case 4:  return distortionCurve (x, dist2K);
-        default: return x;
+        case 1:  return shape<1> (x);
+        case 2:  return shape<2> (x);
+        case 3:  return shape<3> (x);
+        case 4:  return shape<4> (x);
+        default: return shape<0> (x);
     }
 }
 
-// Hard clip at full scale. A NaN (from non-finite input) becomes silence
-// instead of reaching the host.
-inline float clip (float x) noexcept
+// Clip and shaper of four consecutive samples of both channels, all in one mode.
+template <int mode>
+inline void shapeFour (float* left, float* right, FloatLanes& peakLeft, FloatLanes& peakRight) noexcept
 {
-    x = x < -1.0f ? -1.0f : x;
-    x = x > 1.0f ? 1.0f : x;
-    return x == x ? x : 0.0f;
+    const auto outLeft = shape<mode> (FloatLanes::load (left).clipped());
+    const auto outRight = shape<mode> (FloatLanes::load (right).clipped());
+    peakLeft = FloatLanes::max (peakLeft, outLeft.abs());
+    peakRight = FloatLanes::max (peakRight, outRight.abs());
+    outLeft.store (left);
+    outRight.store (right);
 }
 
 inline void clearIfNotFinite (float& state) noexcept
@@ -119,46 +138,80 @@ void StereoEngine::process (const float* const* input, float* const* output, int
     const float e = ((-0.3f * w) + 1.1500001f) * gain.load (std::memory_order_relaxed);
     const float s = ((w * w) * 4.0f) * w;
 
-    // Locals, so the recurrences live in registers rather than being reloaded
-    // through the (possibly aliasing) output pointers.
-    const float offset = denormalOffset;
-    const float bc = bassCoef, bci = bassCoefInv, ac = airCoef, aci = airCoefInv;
-    const float ba = bassAmount, aa = airAmount;
-    float bassL = bassLowLeft, bassR = bassLowRight, airL = airLowLeft, airR = airLowRight;
-    float peakL = 0.0f, peakR = 0.0f;
+    // The band filters are serial recurrences, so the block runs in two passes:
+    // first width, gain and bands frame by frame with both channels side by
+    // side, leaving the banded signal in the output; then clip and shaper,
+    // which depend only on each sample, four samples at a time. Each sample
+    // meets exactly the same operations in the same order either way.
+    const auto level = FloatLanes::both (e), sideFactor = FloatLanes::both (s), half = FloatLanes::both (0.5f);
+    const auto offset = FloatLanes::both (denormalOffset);
+    const auto bc = FloatLanes::both (bassCoef), bci = FloatLanes::both (bassCoefInv);
+    const auto ac = FloatLanes::both (airCoef), aci = FloatLanes::both (airCoefInv);
+    const auto ba = FloatLanes::both (bassAmount), aa = FloatLanes::both (airAmount);
+    auto bassLow = FloatLanes::pair (bassLowLeft, bassLowRight);
+    auto airLow = FloatLanes::pair (airLowLeft, airLowRight);
 
     for (int j = 0; j < numSamples; ++j)
     {
-        const float inL = left[j];
-        const float inR = right[j];
+        const auto in = FloatLanes::pair (left[j], right[j]);
+        const auto inSwapped = in.pairSwapped();
 
-        const float side = (inL - inR) * s;
-        const float mid = (inR + inL) * 0.5f;
-        const float xL = (side + mid) * e;
-        const float xR = (mid - side) * e;
+        // Lanes (S, −S) and (M, M): (L − R) × s and (R − L) × s differ only in
+        // sign, and the sum is the same either way round, so this is exactly
+        // L = (S + M) × e and R = (M − S) × e.
+        const auto side = (in - inSwapped) * sideFactor;
+        const auto mid = (inSwapped + in) * half;
+        const auto x = (side + mid) * level;
 
-        bassL = ((bc * bassL) + (bci * xL)) + offset;
-        airL = ((aci * xL) + offset) + (ac * airL);
-        float outL = ((bassL * ba) + xL) + ((xL - airL) * aa);
+        bassLow = ((bc * bassLow) + (bci * x)) + offset;
+        airLow = ((aci * x) + offset) + (ac * airLow);
+        const auto banded = ((bassLow * ba) + x) + ((x - airLow) * aa);
 
-        bassR = ((bc * bassR) + (bci * xR)) + offset;
-        airR = ((aci * xR) + offset) + (ac * airR);
-        float outR = ((bassR * ba) + xR) + ((xR - airR) * aa);
-
-        outL = clip (outL);
-        outR = clip (outR);
-
-        // Loud Type may change within a block, so it is read for every sample.
-        const int mode = loudMode.load (std::memory_order_relaxed);
-        outL = shape (mode, outL);
-        outR = shape (mode, outR);
-
-        peakL = std::max (peakL, std::abs (outL));
-        peakR = std::max (peakR, std::abs (outR));
-
-        left[j] = outL;
-        right[j] = outR;
+        left[j] = banded.first();
+        right[j] = banded.second();
     }
+
+    // Loud Type may change within a block, so it is read for every sample.
+    auto peakFourLeft = FloatLanes::both (0.0f), peakFourRight = FloatLanes::both (0.0f);
+
+    auto shapeOne = [&] (int index, int mode)
+    {
+        const auto out = shape (mode, FloatLanes::pair (left[index], right[index]).clipped());
+        peakFourLeft = FloatLanes::max (peakFourLeft, FloatLanes::both (std::abs (out.first())));
+        peakFourRight = FloatLanes::max (peakFourRight, FloatLanes::both (std::abs (out.second())));
+        left[index] = out.first();
+        right[index] = out.second();
+    };
+
+    int j = 0;
+
+    for (; j + 4 <= numSamples; j += 4)
+    {
+        const int modes[] = { loudMode.load (std::memory_order_relaxed), loudMode.load (std::memory_order_relaxed),
+                              loudMode.load (std::memory_order_relaxed), loudMode.load (std::memory_order_relaxed) };
+
+        if (modes[0] != modes[1] || modes[0] != modes[2] || modes[0] != modes[3])
+        {
+            for (int k = 0; k < 4; ++k)
+                shapeOne (j + k, modes[k]);
+            continue;
+        }
+
+        switch (modes[0])
+        {
+            case 1:  shapeFour<1> (left + j, right + j, peakFourLeft, peakFourRight); break;
+            case 2:  shapeFour<2> (left + j, right + j, peakFourLeft, peakFourRight); break;
+            case 3:  shapeFour<3> (left + j, right + j, peakFourLeft, peakFourRight); break;
+            case 4:  shapeFour<4> (left + j, right + j, peakFourLeft, peakFourRight); break;
+            default: shapeFour<0> (left + j, right + j, peakFourLeft, peakFourRight); break;
+        }
+    }
+
+    for (; j < numSamples; ++j)
+        shapeOne (j, loudMode.load (std::memory_order_relaxed));
+
+    float bassL = bassLow.first(), bassR = bassLow.second(), airL = airLow.first(), airR = airLow.second();
+    const float peakL = peakFourLeft.largest(), peakR = peakFourRight.largest();
 
     // One non-finite input sample would otherwise poison the bands for good.
     clearIfNotFinite (bassL);

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cmath>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+ #include <emmintrin.h>
+ #define VELMORIN_SSE2 1
+#else
+ #define VELMORIN_SSE2 0
+#endif
+
+/** Four single-precision lanes under one set of operations: either the left
+    and right sample of one frame (lanes 0 and 1), or four consecutive samples
+    of one channel.
+
+    Every lane's result is exactly what the scalar operation gives (IEEE single
+    precision, nothing fused), so the signal chain stays bit-exact whichever
+    way it is laid across the lanes.
+*/
+#if VELMORIN_SSE2
+struct FloatLanes
+{
+    __m128 v;
+
+    static FloatLanes both (float value) noexcept { return { _mm_set1_ps (value) }; }
+    static FloatLanes pair (float left, float right) noexcept { return { _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right)) }; }
+    static FloatLanes load (const float* p) noexcept { return { _mm_loadu_ps (p) }; }
+    void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
+
+    float first() const noexcept { return _mm_cvtss_f32 (v); }
+    float second() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
+
+    /** Lanes 0 and 1 exchanged. */
+    FloatLanes pairSwapped() const noexcept { return { _mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 2, 0, 1)) }; }
+
+    /** The largest of the four lanes. */
+    float largest() const noexcept
+    {
+        const __m128 m = _mm_max_ps (v, _mm_movehl_ps (v, v));
+        return _mm_cvtss_f32 (_mm_max_ss (m, _mm_shuffle_ps (m, m, _MM_SHUFFLE (1, 1, 1, 1))));
+    }
+
+    friend FloatLanes operator+ (FloatLanes a, FloatLanes b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
+    friend FloatLanes operator- (FloatLanes a, FloatLanes b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
+    friend FloatLanes operator* (FloatLanes a, FloatLanes b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
+    friend FloatLanes operator/ (FloatLanes a, FloatLanes b) noexcept { return { _mm_div_ps (a.v, b.v) }; }
+
+    FloatLanes abs() const noexcept { return { _mm_andnot_ps (_mm_set1_ps (-0.0f), v) }; }
+    static FloatLanes max (FloatLanes a, FloatLanes b) noexcept { return { _mm_max_ps (a.v, b.v) }; }
+
+    /** Clamped to [−1, 1]; a NaN lane becomes 0. */
+    FloatLanes clipped() const noexcept
+    {
+        const __m128 ordered = _mm_and_ps (v, _mm_cmpord_ps (v, v));
+        return { _mm_min_ps (_mm_max_ps (ordered, _mm_set1_ps (-1.0f)), _mm_set1_ps (1.0f)) };
+    }
+};
+#else
+struct FloatLanes
+{
+    float f[4];
+
+    static FloatLanes both (float value) noexcept { return { { value, value, value, value } }; }
+    static FloatLanes pair (float left, float right) noexcept { return { { left, right, 0.0f, 0.0f } }; }
+    static FloatLanes load (const float* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
+    void store (float* p) const noexcept { for (int i = 0; i < 4; ++i) p[i] = f[i]; }
+
+    float first() const noexcept { return f[0]; }
+    float second() const noexcept { return f[1]; }
+    FloatLanes pairSwapped() const noexcept { return { { f[1], f[0], f[2], f[3] } }; }
+    float largest() const noexcept { return larger (larger (f[0], f[1]), larger (f[2], f[3])); }
+
+    template <typename Op>
+    static FloatLanes each (FloatLanes a, FloatLanes b, Op op) noexcept
+    {
+        return { { op (a.f[0], b.f[0]), op (a.f[1], b.f[1]), op (a.f[2], b.f[2]), op (a.f[3], b.f[3]) } };
+    }
+
+    friend FloatLanes operator+ (FloatLanes a, FloatLanes b) noexcept { return each (a, b, [] (float x, float y) { return x + y; }); }
+    friend FloatLanes operator- (FloatLanes a, FloatLanes b) noexcept { return each (a, b, [] (float x, float y) { return x - y; }); }
+    friend FloatLanes operator* (FloatLanes a, FloatLanes b) noexcept { return each (a, b, [] (float x, float y) { return x * y; }); }
+    friend FloatLanes operator/ (FloatLanes a, FloatLanes b) noexcept { return each (a, b, [] (float x, float y) { return x / y; }); }
+
+    FloatLanes abs() const noexcept { return each (*this, *this, [] (float x, float) { return std::abs (x); }); }
+    static FloatLanes max (FloatLanes a, FloatLanes b) noexcept { return each (a, b, larger); }
+
+    FloatLanes clipped() const noexcept
+    {
+        return each (*this, *this, [] (float x, float)
+        {
+            if (x != x)
+                return 0.0f;
+            return x < -1.0f ? -1.0f : (x > 1.0f ? 1.0f : x);
+        });
+    }
+
+private:
+    static float larger (float a, float b) noexcept { return a > b ? a : b; }
+};
+#endif

@@ -1,0 +1,390 @@
+#include <gtest/gtest.h>
+
+#include "processor/StereoEngine.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// The signal chain written out sample by sample from its formulas, in their
+// bracketed order, for comparison bit for bit.
+struct ReferenceChain
+{
+    float gain = 1.0f, width = 0.5f, air = 0.0f, bass = 0.0f;
+    int loudMode = 0;
+    float sampleRate = 48000.0f;
+    float bassL = 0, bassR = 0, airL = 0, airR = 0, peakL = 0, peakR = 0;
+
+    static float shape (int mode, float x)
+    {
+        auto loud = [] (float v) { return v * (((v * v) * (-0.5f)) + 1.5f); };
+        auto dist = [] (float v, float t)
+        {
+            const float k = (t + t) / (1.0f - t);
+            return (v * (k + 1.0f)) / ((std::abs (v) * k) + 1.0f);
+        };
+
+        switch (mode)
+        {
+            case 1: return loud (x);
+            case 2: return loud (loud (x));
+            case 3: return dist (x, 0.5f);
+            case 4: return dist (x, 0.7f);
+            default: return x;
+        }
+    }
+
+    void run (std::vector<float>& left, std::vector<float>& right)
+    {
+        const float bassCoef = std::exp (-753.98224f / sampleRate), bassInv = 1.0f - bassCoef;
+        const float airCoef = std::exp (-94247.78125f / sampleRate), airInv = 1.0f - airCoef;
+        const float bassAmount = bass + bass, airAmount = air * 10.0f;
+        const float w = width;
+        const float e = ((-0.3f * w) + 1.1500001f) * gain;
+        const float s = ((w * w) * 4.0f) * w;
+
+        for (size_t j = 0; j < left.size(); ++j)
+        {
+            float L = left[j], R = right[j];
+            const float S = (L - R) * s, M = (R + L) * 0.5f;
+            L = (S + M) * e;
+            R = (M - S) * e;
+
+            auto band = [&] (float x, float& low, float& top)
+            {
+                low = ((bassCoef * low) + (bassInv * x)) + 1.0e-22f;
+                top = ((airInv * x) + 1.0e-22f) + (airCoef * top);
+                return ((low * bassAmount) + x) + ((x - top) * airAmount);
+            };
+            L = band (L, bassL, airL);
+            R = band (R, bassR, airR);
+
+            L = std::min (1.0f, std::max (-1.0f, L));
+            R = std::min (1.0f, std::max (-1.0f, R));
+            L = shape (loudMode, L);
+            R = shape (loudMode, R);
+
+            if (std::abs (L) > peakL) peakL = std::abs (L);
+            if (std::abs (R) > peakR) peakR = std::abs (R);
+            left[j] = L;
+            right[j] = R;
+        }
+    }
+};
+
+struct Engine
+{
+    StereoEngine engine;
+
+    explicit Engine (double rate = 48000.0, float gain = 1.0f, float width = 0.5f, int mode = 0,
+                     float air = 0.0f, float bass = 0.0f)
+    {
+        engine.gain = gain;
+        engine.width = width;
+        engine.loudMode = mode;
+        engine.setAir (air);
+        engine.setBass (bass);
+        engine.prepare (rate);
+    }
+
+    void run (std::vector<float>& left, std::vector<float>& right, int blockSize)
+    {
+        for (size_t start = 0; start < left.size(); start += (size_t) blockSize)
+        {
+            const int n = (int) std::min ((size_t) blockSize, left.size() - start);
+            float* channels[] = { left.data() + start, right.data() + start };
+            engine.process (channels, channels, n);
+        }
+    }
+
+    std::pair<float, float> runPair (float left, float right)
+    {
+        std::vector<float> l { left }, r { right };
+        run (l, r, 1);
+        return { l[0], r[0] };
+    }
+};
+
+std::pair<std::vector<float>, std::vector<float>> randomSignal (size_t length, float level, unsigned seed)
+{
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> sample (-level, level);
+    std::vector<float> left (length), right (length);
+    for (size_t i = 0; i < length; ++i)
+    {
+        left[i] = sample (random);
+        right[i] = sample (random);
+    }
+    return { left, right };
+}
+} // namespace
+
+TEST (StereoEngine, shapersGiveTheirCurvesOnHalfScale)
+{
+    // Width 50 and gain 1 pass the image at 1.0000001; a gain of 1 / 1.0000001
+    // makes that exactly unity so the shaper sees 0.5 itself.
+    struct Row { int mode; float expected; };
+    const Row rows[] = { { 0, 0.5f }, { 1, 0.6875f }, { 2, 0.8687744f }, { 3, 0.75f }, { 4, 0.85f } };
+
+    for (const auto& row : rows)
+    {
+        EXPECT_FLOAT_EQ (ReferenceChain::shape (row.mode, 0.5f), row.expected) << row.mode;
+        EXPECT_FLOAT_EQ (ReferenceChain::shape (row.mode, -0.5f), -row.expected) << row.mode;
+
+        Engine engine (48000.0, 1.0f / 1.0000001f, 0.5f, row.mode);
+        const auto [left, right] = engine.runPair (0.5f, -0.5f);
+        EXPECT_NEAR (left, row.expected, 1.0e-6f) << row.mode;
+        EXPECT_NEAR (right, -row.expected, 1.0e-6f) << row.mode;
+    }
+}
+
+TEST (StereoEngine, widthZeroMakesMonoAndFiftyKeepsTheImage)
+{
+    {
+        Engine engine (48000.0, 1.0f, 0.0f);
+        const auto [left, right] = engine.runPair (0.4f, 0.2f);
+        const float expected = ((0.2f + 0.4f) * 0.5f) * 1.1500001f;
+        EXPECT_FLOAT_EQ (left, expected);
+        EXPECT_FLOAT_EQ (right, expected);
+    }
+    {
+        Engine engine (48000.0, 1.0f, 0.5f);
+        const auto [left, right] = engine.runPair (0.4f, -0.2f);
+        EXPECT_NEAR (left, 0.4f * 1.0000001f, 1.0e-7f);
+        EXPECT_NEAR (right, -0.2f * 1.0000001f, 1.0e-7f);
+    }
+}
+
+TEST (StereoEngine, clipsToExactlyFullScaleUnderEveryShaper)
+{
+    for (int mode = 0; mode <= 4; ++mode)
+    {
+        Engine engine (48000.0, 3.981072f, 0.5f, mode);
+        const auto [left, right] = engine.runPair (0.9f, -0.9f);
+        EXPECT_EQ (left, 1.0f) << mode;
+        EXPECT_EQ (right, -1.0f) << mode;
+        EXPECT_EQ (engine.engine.peakLeft.load(), 1.0f);
+        EXPECT_EQ (engine.engine.peakRight.load(), 1.0f);
+    }
+}
+
+TEST (StereoEngine, matchesTheFormulasBitForBitInEveryMode)
+{
+    for (int mode = 0; mode <= 4; ++mode)
+    {
+        SCOPED_TRACE (mode);
+        auto [left, right] = randomSignal (4096, 1.2f, 7u + (unsigned) mode);
+        auto refLeft = left, refRight = right;
+
+        Engine engine (44100.0, 0.7f, 0.83f, mode, 0.35f, 0.6f);
+        engine.run (left, right, 512);
+
+        ReferenceChain reference;
+        reference.sampleRate = 44100.0f;
+        reference.gain = 0.7f;
+        reference.width = 0.83f;
+        reference.loudMode = mode;
+        reference.air = 0.35f;
+        reference.bass = 0.6f;
+        reference.run (refLeft, refRight);
+
+        ASSERT_EQ (0, std::memcmp (left.data(), refLeft.data(), left.size() * sizeof (float)));
+        ASSERT_EQ (0, std::memcmp (right.data(), refRight.data(), right.size() * sizeof (float)));
+        EXPECT_EQ (engine.engine.peakLeft.load(), reference.peakL);
+        EXPECT_EQ (engine.engine.peakRight.load(), reference.peakR);
+        EXPECT_EQ (engine.engine.bassLowLeft, reference.bassL);
+        EXPECT_EQ (engine.engine.airLowRight, reference.airR);
+    }
+}
+
+TEST (StereoEngine, blockSizeDoesNotChangeTheOutput)
+{
+    const auto [left, right] = randomSignal (20000, 1.0f, 42u);
+    std::vector<std::vector<float>> outputs;
+
+    for (int blockSize : { 1, 37, 512 })
+    {
+        auto l = left, r = right;
+        Engine engine (48000.0, 1.3f, 0.9f, 2, 0.8f, 1.0f);
+        engine.run (l, r, blockSize);
+        l.insert (l.end(), r.begin(), r.end());
+        outputs.push_back (std::move (l));
+    }
+
+    EXPECT_EQ (outputs[0], outputs[1]);
+    EXPECT_EQ (outputs[0], outputs[2]);
+}
+
+TEST (StereoEngine, inactivePassesInputBitForBitAndTouchesNoState)
+{
+    Engine engine (48000.0, 2.0f, 1.0f, 4, 1.0f, 1.0f);
+    auto [warmL, warmR] = randomSignal (256, 0.5f, 3u);
+    engine.run (warmL, warmR, 256);
+
+    const float states[] = { engine.engine.bassLowLeft, engine.engine.bassLowRight,
+                             engine.engine.airLowLeft, engine.engine.airLowRight };
+    const float peaks[] = { engine.engine.peakLeft, engine.engine.peakRight };
+
+    engine.engine.active = false;
+    auto [left, right] = randomSignal (300, 3.0f, 4u);
+    left[5] = std::numeric_limits<float>::quiet_NaN();
+    auto inLeft = left, inRight = right;
+    engine.run (left, right, 300);
+
+    EXPECT_EQ (0, std::memcmp (left.data(), inLeft.data(), left.size() * sizeof (float)));
+    EXPECT_EQ (0, std::memcmp (right.data(), inRight.data(), right.size() * sizeof (float)));
+    EXPECT_EQ (engine.engine.bassLowLeft, states[0]);
+    EXPECT_EQ (engine.engine.bassLowRight, states[1]);
+    EXPECT_EQ (engine.engine.airLowLeft, states[2]);
+    EXPECT_EQ (engine.engine.airLowRight, states[3]);
+    EXPECT_EQ (engine.engine.peakLeft.load(), peaks[0]);
+    EXPECT_EQ (engine.engine.peakRight.load(), peaks[1]);
+}
+
+TEST (StereoEngine, separateInputIsCopiedToOutputFirst)
+{
+    Engine engine;
+    engine.engine.active = false;
+    float inL[] = { 0.1f, 0.2f }, inR[] = { -0.3f, 0.4f }, outL[2] {}, outR[2] {};
+    const float* inputs[] = { inL, inR };
+    float* outputs[] = { outL, outR };
+    engine.engine.process (inputs, outputs, 2);
+    EXPECT_EQ (outL[1], 0.2f);
+    EXPECT_EQ (outR[0], -0.3f);
+}
+
+TEST (StereoEngine, emptyOrNegativeBlocksChangeNothing)
+{
+    for (int n : { 0, -1, -512 })
+    {
+        Engine engine (48000.0, 2.0f, 1.0f, 1, 1.0f, 1.0f);
+        float left[] = { 0.5f }, right[] = { -0.25f };
+        float* channels[] = { left, right };
+        engine.engine.process (channels, channels, n);
+
+        EXPECT_EQ (left[0], 0.5f);
+        EXPECT_EQ (right[0], -0.25f);
+        EXPECT_EQ (engine.engine.bassLowLeft, 0.0f);
+        EXPECT_EQ (engine.engine.peakLeft.load(), 0.0f);
+
+        // The lock was released again.
+        std::thread other ([&engine] { engine.engine.setAir (0.5f); });
+        other.join();
+        EXPECT_EQ (engine.engine.air, 0.5f);
+    }
+}
+
+TEST (StereoEngine, prepareClearsStatesAndPeaksAndFollowsTheRate)
+{
+    Engine engine (44100.0, 1.0f, 0.7f, 0, 0.5f, 0.5f);
+    auto [left, right] = randomSignal (128, 0.9f, 5u);
+    engine.run (left, right, 128);
+    ASSERT_NE (engine.engine.bassLowLeft, 0.0f);
+    ASSERT_GT (engine.engine.peakLeft.load(), 0.0f);
+
+    engine.engine.prepare (48000.0);
+
+    EXPECT_EQ (engine.engine.sampleRate, 48000.0f);
+    for (float state : { engine.engine.bassLowLeft, engine.engine.bassLowRight,
+                         engine.engine.airLowLeft, engine.engine.airLowRight,
+                         engine.engine.peakLeft.load(), engine.engine.peakRight.load() })
+        EXPECT_EQ (state, 0.0f);
+
+    EXPECT_EQ (engine.engine.bassCoef, std::exp (-753.98224f / 48000.0f));
+    EXPECT_EQ (engine.engine.airCoef, std::exp (-94247.78125f / 48000.0f));
+    EXPECT_NEAR (engine.engine.bassCoef, 0.98442f, 1.0e-5f);
+    EXPECT_NEAR (engine.engine.airCoef, 0.14037f, 1.0e-5f);
+    EXPECT_EQ (engine.engine.bassCoefInv, 1.0f - engine.engine.bassCoef);
+    EXPECT_EQ (engine.engine.airCoefInv, 1.0f - engine.engine.airCoef);
+    EXPECT_EQ (engine.engine.air, 0.5f);
+    EXPECT_EQ (engine.engine.bassAmount, 1.0f);
+}
+
+TEST (StereoEngine, silenceSettlesTheStatesAboveTheDenormalRange)
+{
+    Engine engine (48000.0);
+    std::vector<float> left (48000, 0.0f), right (48000, 0.0f);
+    engine.run (left, right, 512);
+
+    const float bassSettled = 1.0e-22f / (1.0f - std::exp (-753.98224f / 48000.0f));
+    EXPECT_NEAR (engine.engine.bassLowLeft, 6.4e-21f, 0.1e-21f);
+    EXPECT_NEAR (engine.engine.bassLowLeft, bassSettled, bassSettled * 1.0e-3f);
+
+    for (float state : { engine.engine.bassLowLeft, engine.engine.bassLowRight,
+                         engine.engine.airLowLeft, engine.engine.airLowRight })
+    {
+        EXPECT_EQ (std::fpclassify (state), FP_NORMAL);
+        EXPECT_GT (state, 0.0f);
+    }
+}
+
+TEST (StereoEngine, nonFiniteInputGivesFiniteOutputAndCleanNextBlock)
+{
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity() };
+
+    for (int mode = 0; mode <= 4; ++mode)
+    {
+        for (float value : bad)
+        {
+            SCOPED_TRACE (testing::Message() << "mode " << mode << " value " << value);
+            Engine engine (48000.0, 1.0f, 0.75f, mode, 0.5f, 0.5f);
+            auto [left, right] = randomSignal (64, 0.5f, 9u);
+            left[10] = value;
+            engine.run (left, right, 64);
+
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                ASSERT_TRUE (std::isfinite (left[i]) && std::abs (left[i]) <= 1.0f) << i;
+                ASSERT_TRUE (std::isfinite (right[i]) && std::abs (right[i]) <= 1.0f) << i;
+            }
+
+            // Clean input from the next block on gives what a fresh engine gives
+            // from cleared states.
+            auto [cleanL, cleanR] = randomSignal (64, 0.5f, 10u);
+            auto freshL = cleanL, freshR = cleanR;
+            engine.run (cleanL, cleanR, 64);
+
+            Engine fresh (48000.0, 1.0f, 0.75f, mode, 0.5f, 0.5f);
+            fresh.run (freshL, freshR, 64);
+            EXPECT_EQ (cleanL, freshL);
+            EXPECT_EQ (cleanR, freshR);
+        }
+    }
+}
+
+TEST (StereoEngine, loudTypeChangesActWithinABlock)
+{
+    StereoEngine engine;
+    engine.gain = 1.0f / 1.0000001f;
+    engine.prepare (48000.0);
+
+    std::atomic<bool> switched { false };
+    std::vector<float> left (1 << 16, 0.5f), right (1 << 16, 0.5f);
+    std::thread changer ([&] { engine.loudMode = 4; switched = true; });
+    float* channels[] = { left.data(), right.data() };
+    engine.process (channels, channels, (int) left.size());
+    changer.join();
+
+    // Every sample shows one of the two curves, and once it switches it stays switched.
+    bool seenDist = false;
+    for (float v : left)
+    {
+        const bool isDist = std::abs (v - 0.85f) < 1.0e-6f;
+        ASSERT_TRUE (isDist || std::abs (v - 0.5f) < 1.0e-6f);
+        ASSERT_FALSE (seenDist && ! isDist);
+        seenDist = seenDist || isDist;
+    }
+}
+
+TEST (StereoEngine, scalePeakKeepsAConcurrentRaise)
+{
+    std::atomic<float> peak { 0.5f };
+    StereoEngine::scalePeak (peak, 0.9f);
+    EXPECT_EQ (peak.load(), 0.5f * 0.9f);
+}
