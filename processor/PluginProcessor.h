@@ -71,5 +71,7 @@ private:
     void loadLegacyState (const char* block);
     float legacyParameterValue (const char* block, const juce::String& parameterID);
 
+    // A load on another thread resizes the editor later, from the message thread.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (VelmorinAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmorinAudioProcessor)
 };

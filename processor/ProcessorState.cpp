@@ -1,23 +1,132 @@
 #include "PluginProcessor.h"
 
+#include "ParameterIds.h"
+#include "StateBlock.h"
+#include "editor/PluginEditor.h"
+
+#include <cmath>
+
+namespace
+{
+// A state without an editor height gets the start values and this height.
+constexpr int firstLoadHeight = 512;
+
+// Where the legacy block keeps each value, as little-endian floats.
+constexpr int legacyActiveOffset = 0;
+constexpr int legacyLoudSwitchOffset = 4;
+constexpr int legacyWidthOffset = 8;
+constexpr int legacyGainOffset = 12;
+constexpr int legacyBassOffset = 16;
+constexpr int legacyAirOffset = 20;
+constexpr int legacyLoudKindOffset = 48;
+
+/** Sets `restoringState` for the lifetime of a load, whichever way it ends. */
+struct RestoringScope
+{
+    explicit RestoringScope (std::atomic<bool>& flagToSet) : flag (flagToSet) { flag = true; }
+    ~RestoringScope() { flag = false; }
+
+    std::atomic<bool>& flag;
+};
+
+/** Applies a normalised value from a saved state and tells the host. A saved
+    value is untrusted: one outside 0..1 is brought into it (the parameter
+    would store the same, but the host must never be told an out-of-range
+    value), and one that is not a number leaves the parameter as it is. */
+void applySavedValue (juce::AudioProcessorParameter& parameter, double value)
+{
+    if (std::isnan (value))
+        value = parameter.getValue();
+
+    parameter.setValueNotifyingHost ((float) juce::jlimit (0.0, 1.0, value));
+}
+
+/** Sets the editor to the given height and `aspectRatio` times it in width,
+    within the editor's own size limits. */
+void applyEditorSize (VelmorinAudioProcessorEditor& editor, int height)
+{
+    // The product is computed in single precision; the clamp keeps the
+    // conversion to int defined for any height a state can hold.
+    const auto width = (int) juce::jlimit (0.0f, (float) (1 << 30), (float) height * editor.aspectRatio);
+
+    auto bounds = editor.getBounds().withSize (width, height);
+
+    if (auto* constrainer = editor.getConstrainer())
+        constrainer->checkBounds (bounds, editor.getBounds(), bounds, false, false, false, false);
+
+    editor.setSize (bounds.getWidth(), bounds.getHeight());
+}
+
+/** After a load, sizes the processor's open editor, if any, to `height`. */
+void resizeOpenEditor (VelmorinAudioProcessor& processor, int height)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        if (auto* editor = dynamic_cast<VelmorinAudioProcessorEditor*> (processor.getActiveEditor()))
+            applyEditorSize (*editor, height);
+
+        return;
+    }
+
+    if (processor.getActiveEditor() == nullptr)
+        return;
+
+    // The editor belongs to the message thread: look it up and size it there.
+    // The height is the one just loaded; the editor's next paint would
+    // otherwise overwrite it with its old size before the message arrives.
+    juce::MessageManager::callAsync ([weakProcessor = juce::WeakReference<VelmorinAudioProcessor> (&processor), height]
+    {
+        if (auto* target = weakProcessor.get())
+            if (auto* editor = dynamic_cast<VelmorinAudioProcessorEditor*> (target->getActiveEditor()))
+                applyEditorSize (*editor, height);
+    });
+}
+} // namespace
+
 void VelmorinAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    juce::XmlElement xml ("VLMR_3");
+    juce::XmlElement xml (StateBlock::tag);
     writeStateToXml (xml);
     copyXmlToBinary (xml, destData);
 }
 
 void VelmorinAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    restoringState = true;
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const RestoringScope restoring (restoringState);
+
+    // Our own blocks can be exactly 200 bytes long, so readable XML comes
+    // first; only a block that holds none is taken for a legacy form by size.
+    const auto xml = StateBlock::readXml (data, sizeInBytes);
+    const auto* bytes = static_cast<const char*> (data);
+
+    if (xml == nullptr && bytes != nullptr && sizeInBytes == StateBlock::legacyBlockSize)
+    {
+        loadLegacyState (bytes);
+        return;
+    }
+
+    if (xml == nullptr && bytes != nullptr && sizeInBytes == StateBlock::legacyBundleSize)
+    {
+        loadLegacyState (bytes + StateBlock::legacyBundleOffset);
+        return;
+    }
+
     readStateFromXml (xml.get());
-    restoringState = false;
+
+    if (uiHeight > 0)
+        resizeOpenEditor (*this, uiHeight);
+
+    // First load: a state that never saw an editor gets a new instance's start values.
+    if (uiHeight == 0)
+    {
+        uiHeight = firstLoadHeight;
+        applyInitialSettings();
+    }
 }
 
 void VelmorinAudioProcessor::writeStateToXml (juce::XmlElement& xml)
 {
-    xml.setAttribute ("uiHeight", uiHeight.load());
+    xml.setAttribute (StateBlock::heightAttribute, uiHeight.load());
 
     for (auto* parameter : getParameters())
         if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
@@ -26,16 +135,45 @@ void VelmorinAudioProcessor::writeStateToXml (juce::XmlElement& xml)
 
 void VelmorinAudioProcessor::readStateFromXml (const juce::XmlElement* xml)
 {
-    if (xml == nullptr || xml->getNumAttributes() < 1 || ! xml->hasTagName ("VLMR_3"))
+    // Compared without juce::XmlElement::hasTagName, which asserts on the
+    // other-case tags that a state may legitimately carry.
+    if (xml == nullptr || xml->getNumAttributes() < 1 || ! xml->getTagName().equalsIgnoreCase (StateBlock::tag))
         return;
 
-    uiHeight = xml->getIntAttribute ("uiHeight");
+    uiHeight = StateBlock::readInt (xml->getStringAttribute (StateBlock::heightAttribute));
 
     for (auto* parameter : getParameters())
         if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-            withID->setValueNotifyingHost ((float) xml->getDoubleAttribute (withID->paramID, withID->getValue()));
+            applySavedValue (*withID, xml->getDoubleAttribute (withID->paramID, withID->getValue()));
 }
 
-void VelmorinAudioProcessor::loadLegacyState (const char*) {}
+void VelmorinAudioProcessor::loadLegacyState (const char* block)
+{
+    for (auto* parameter : getParameters())
+        if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            applySavedValue (*withID, legacyParameterValue (block, withID->paramID));
 
-float VelmorinAudioProcessor::legacyParameterValue (const char*, const juce::String&) { return 0.0f; }
+    if (uiHeight > 0)
+        resizeOpenEditor (*this, uiHeight);
+}
+
+float VelmorinAudioProcessor::legacyParameterValue (const char* block, const juce::String& parameterID)
+{
+    if (parameterID == ParameterIds::active)      return StateBlock::readLegacyFloat (block, legacyActiveOffset);
+    if (parameterID == ParameterIds::gain)        return StateBlock::readLegacyFloat (block, legacyGainOffset);
+    if (parameterID == ParameterIds::stereoWidth) return StateBlock::readLegacyFloat (block, legacyWidthOffset);
+    if (parameterID == ParameterIds::bass)        return StateBlock::readLegacyFloat (block, legacyBassOffset);
+    if (parameterID == ParameterIds::air)         return StateBlock::readLegacyFloat (block, legacyAirOffset);
+
+    if (parameterID == ParameterIds::loudType)
+    {
+        // The old loudness switch, then its kind: off is "none", the first
+        // kind "loud 2" (3.4 rounds to 3), the second "dist 2".
+        if (StateBlock::readLegacyFloat (block, legacyLoudSwitchOffset) < 0.5f)
+            return 0.0f;
+
+        return StateBlock::readLegacyFloat (block, legacyLoudKindOffset) < 0.5f ? 0.6f : 1.0f;
+    }
+
+    return 0.0f;
+}

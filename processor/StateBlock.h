@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+/** The byte forms in which a host hands back a saved state: this system's
+    binary XML block and the two older binary forms it still reads.
+
+    Everything here treats its input as untrusted: a null pointer, a negative
+    size or a truncated block gives "nothing readable" and is never read past
+    its end.
+*/
+namespace StateBlock
+{
+inline constexpr const char* tag = "VLMR_3";
+inline constexpr const char* heightAttribute = "uiHeight";
+
+inline constexpr int legacyBlockSize = 200;
+inline constexpr int legacyBundleSize = 3204;    // a 4-byte header, then the legacy block
+inline constexpr int legacyBundleOffset = 4;
+
+/** The element of a block in JUCE's binary XML form, or nothing when the block
+    does not hold readable XML: too short, wrong magic, a length field of 0 or
+    less, text that is not UTF-8 or does not parse. A length field larger than
+    the data cuts the text at the end of the data, and the text ends at its
+    first zero byte.
+
+    Text that could never be one of our states and would make JUCE's recursive
+    parser run away (a document type declaration with its entities, or more
+    markup than any state holds) is refused before parsing.
+*/
+std::unique_ptr<juce::XmlElement> readXml (const void* data, int sizeInBytes);
+
+/** The little-endian 32-bit float at `offset` of a legacy block. */
+float readLegacyFloat (const char* block, int offset);
+
+/** The leading decimal integer of `text` as juce::String::getIntValue reads it
+    (leading spaces, an optional minus, digits; 0 if none), wrapping on
+    overflow where JUCE's own conversion would overflow a signed int. */
+int readInt (const juce::String& text);
+} // namespace StateBlock
