@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include "editor/Meter.h"
+#include "processor/PluginProcessor.h"
+
+#include <functional>
+#include <utility>
+
+namespace
+{
+const juce::Colour background (0xff102040);
+
+/** A software renderer that lets the test act in the middle of a paint, after the
+    meter has read the peaks and before it decays them, as the audio thread might. */
+class RendererWithHook : public juce::LowLevelGraphicsSoftwareRenderer
+{
+public:
+    RendererWithHook (const juce::Image& image, std::function<void()> onFirstImage)
+        : juce::LowLevelGraphicsSoftwareRenderer (image), hook (std::move (onFirstImage))
+    {
+    }
+
+    void drawImage (const juce::Image& image, const juce::AffineTransform& transform) override
+    {
+        juce::LowLevelGraphicsSoftwareRenderer::drawImage (image, transform);
+        if (auto h = std::exchange (hook, nullptr))
+            h();
+    }
+
+private:
+    std::function<void()> hook;
+};
+
+struct MeterFixture : public ::testing::Test
+{
+    MeterFixture() { meter.setBounds (0, 0, 700, 700); }
+
+    std::atomic<float>& left() { return processor.engine.peakLeft; }
+    std::atomic<float>& right() { return processor.engine.peakRight; }
+
+    juce::Image paint (std::function<void()> duringPaint = {})
+    {
+        juce::Image image (juce::Image::RGB, 700, 700, true);
+        image.clear (image.getBounds(), background);
+        RendererWithHook renderer (image, std::move (duringPaint));
+        juce::Graphics g (renderer);
+        meter.paint (g);
+        return image;
+    }
+
+    /** The two halves drawn independently of the meter: the picture stretched into the
+        left half-disc of radius rL, and mirrored by an explicit flip into the right one. */
+    static juce::Image expected (const juce::Image& picture, float rL, float rR)
+    {
+        juce::Image image (juce::Image::RGB, 700, 700, true);
+        image.clear (image.getBounds(), background);
+        juce::Graphics g (image);
+        const auto w = (float) picture.getWidth(), h = (float) picture.getHeight();
+        if (rL > 0.0f)
+            g.drawImageTransformed (picture, juce::AffineTransform::scale (rL / w, 2.0f * rL / h)
+                                                 .translated (350.0f - rL, 350.0f - rL));
+        if (rR > 0.0f)
+            g.drawImageTransformed (picture, juce::AffineTransform::scale (-rR / w, 2.0f * rR / h)
+                                                 .translated (350.0f + rR, 350.0f - rR));
+        return image;
+    }
+
+    static int maxDifference (const juce::Image& a, const juce::Image& b)
+    {
+        const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData pb (b, juce::Image::BitmapData::readOnly);
+        int result = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto p = pa.getPixelColour (x, y), q = pb.getPixelColour (x, y);
+                result = juce::jmax (result, std::abs (p.getRed() - q.getRed()),
+                                     std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()));
+            }
+        return result;
+    }
+
+    /** Whether anything differs from the background outside the given area. */
+    static bool drawsOutside (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (! area.contains (x, y) && pixels.getPixelColour (x, y) != background)
+                    return true;
+        return false;
+    }
+
+    static float radius (float level) { return 350.0f - (1.0f - level) * (1.0f - level) * 350.0f; }
+
+    VelmorinAudioProcessor processor;
+    Meter meter { &processor };
+};
+} // namespace
+
+TEST_F (MeterFixture, halvesGrowFromTheCentreWithTheLevelAndTheRightOneIsMirrored)
+{
+    struct Case
+    {
+        float peakLeft, peakRight;
+        float rL, rR; // radii of the two half-discs
+        bool clip;
+    };
+    const Case cases[] = {
+        { 0.0f, 0.0f, 0.0f, 0.0f, false },      // silence: nothing drawn
+        { 0.5f, 0.0f, 262.5f, 0.0f, false },    // left (87.5, 87.5, 262.5, 525)
+        { 0.0f, 0.5f, 0.0f, 262.5f, false },    // right (612.5, 87.5, -262.5, 525)
+        { 0.1f, 0.5f, 66.5f, 262.5f, false },
+        { 1.0f, 0.5f, 350.0f, 262.5f, true },   // a clip: only the clipping half at full size
+        { 0.5f, 1.2f, 262.5f, 350.0f, true },   // above full scale counts as full scale
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.peakLeft) + " / " + juce::String (c.peakRight));
+        meter.clipHold = 0;
+        left() = c.peakLeft;
+        right() = c.peakRight;
+        const auto image = paint();
+
+        EXPECT_EQ (meter.clipHold, c.clip ? 4 : 0);
+        EXPECT_LE (maxDifference (image, expected (c.clip ? meter.clipImage : meter.circleImage, c.rL, c.rR)), 2);
+
+        // Nothing outside the two half-discs' boxes, whatever the pictures hold.
+        const auto top = (int) std::floor (350.0f - juce::jmax (c.rL, c.rR));
+        const auto box = juce::Rectangle<int>::leftTopRightBottom ((int) std::floor (350.0f - c.rL), top,
+                                                                 (int) std::ceil (350.0f + c.rR), 700 - top);
+        EXPECT_FALSE (drawsOutside (image, box));
+    }
+}
+
+TEST_F (MeterFixture, clipPictureShowsOnTheClippingPaintAndTheThreeAfterItAndANewClipRestartsTheCount)
+{
+    struct Step
+    {
+        bool newClip;   // the left peak is set to full scale before this paint
+        bool showsClip;
+    };
+    const Step steps[] = {
+        { true, true }, { false, true }, { false, true }, { true, true },
+        { false, true }, { false, true }, { false, true }, { false, false }, { false, false },
+    };
+
+    right() = 0.3f;
+    int n = 0;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (++n);
+        if (step.newClip)
+            left() = 1.0f;
+        const auto rL = radius (juce::jmin (1.0f, left().load()));
+        const auto rR = radius (right().load());
+
+        const auto image = paint();
+        EXPECT_LE (maxDifference (image, expected (step.showsClip ? meter.clipImage : meter.circleImage, rL, rR)), 2);
+    }
+}
+
+TEST_F (MeterFixture, eachPaintDecaysTheStoredPeaksByNineTenths)
+{
+    // From 1.2 the clip is renewed while the stored value is still at or above 1.
+    struct Step
+    {
+        float after;
+        int clipHold;
+    };
+    const Step steps[] = { { 1.2f * 0.9f, 4 }, { 1.2f * 0.9f * 0.9f, 4 }, { 1.2f * 0.9f * 0.9f * 0.9f, 3 } };
+
+    left() = 1.2f;
+    right() = 0.5f;
+    for (const auto& step : steps)
+    {
+        paint();
+        EXPECT_FLOAT_EQ (left(), step.after);
+        EXPECT_EQ (meter.clipHold, step.clipHold);
+    }
+    EXPECT_FLOAT_EQ (right(), 0.5f * 0.9f * 0.9f * 0.9f);
+
+    // With no new audio a full-scale peak falls below 0.01 on the 44th paint.
+    left() = 1.0f;
+    right() = 1.0f;
+    for (int i = 0; i < 43; ++i)
+        paint();
+    EXPECT_GE (left(), 0.01f);
+    paint();
+    EXPECT_LT (left(), 0.01f);
+    EXPECT_LT (right(), 0.01f);
+}
+
+TEST_F (MeterFixture, aPeakRaisedDuringThePaintIsDecayedFromItsNewValueNotLost)
+{
+    left() = 0.2f;
+    right() = 0.3f;
+
+    paint ([this]
+    {
+        left() = 0.8f; // the audio thread raises the peaks after the meter has read them
+        right() = 0.95f;
+    });
+
+    EXPECT_FLOAT_EQ (left(), 0.8f * 0.9f);
+    EXPECT_FLOAT_EQ (right(), 0.95f * 0.9f);
+}
+
+TEST (Meter, withoutAProcessorDrawsNothing)
+{
+    Meter meter (nullptr);
+    meter.setBounds (0, 0, 700, 700);
+    juce::Image image (juce::Image::ARGB, 700, 700, true);
+    juce::Graphics g (image);
+    meter.paint (g);
+    EXPECT_TRUE (image.getPixelAt (200, 350).isTransparent());
+    EXPECT_TRUE (image.getPixelAt (500, 350).isTransparent());
+}
