@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     juce-modules-source cmake g++ make pkg-config
     libgtest-dev libbenchmark-dev
-    xvfb xauth
+    xvfb xauth libx11-dev libxtst-dev
 )
 
 missing=()

@@ -11,6 +11,13 @@ cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=Debug -DVELMORIN_BUILD_BENCH=OFF
 cmake --build build/debug -j"$jobs"
 ctest --test-dir build/debug --output-on-failure
 
+# The editor's lifetime under AddressSanitizer: windows opened and closed while
+# automation and audio run, so a use after free cannot pass unseen.
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DVELMORIN_SANITIZE=address -DVELMORIN_BUILD_BENCH=OFF
+cmake --build build/asan -j"$jobs" --target velmorin_tests
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    build/asan/tests/velmorin_tests --gtest_filter='EditorLifetime*:EditorBaseTest*:PluginEditor*:ValuePopup*:EditorMouse*'
+
 # The benchmark runs on an optimised build; a short run shows it works.
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DVELMORIN_BUILD_TESTS=OFF
 cmake --build build/release -j"$jobs" --target velmorin_bench

@@ -1,18 +1,56 @@
 #include "PluginEditor.h"
 
+#include "EditorBase.h"
 #include "processor/PluginProcessor.h"
 
-VelmorinAudioProcessorEditor::VelmorinAudioProcessorEditor (VelmorinAudioProcessor& processor)
-    : juce::AudioProcessorEditor (processor), pluginProcessor (processor)
+namespace
 {
-    setSize (512, 512);
+constexpr int openingHeight = 512;
+constexpr int smallestSide = 256;
+} // namespace
+
+VelmorinAudioProcessorEditor::VelmorinAudioProcessorEditor (VelmorinAudioProcessor& processorToEdit)
+    : juce::AudioProcessorEditor (processorToEdit), pluginProcessor (processorToEdit)
+{
+    basePanel = std::make_unique<EditorBase> (pluginProcessor);
+    basePanel->setBounds (0, 0, basePanel->baseWidth, basePanel->baseHeight);
+
+    aspectRatio = (float) basePanel->baseWidth / (float) basePanel->baseHeight;
+    getConstrainer()->setFixedAspectRatio ((double) aspectRatio);
+
+    // setSize ignores the constrainer; the resize limits below bring a saved
+    // height that is out of range (or negative) back into it.
+    const int savedHeight = pluginProcessor.uiHeight;
+    if (savedHeight != 0)
+        setSize ((int) ((float) savedHeight * aspectRatio), savedHeight);
+    else
+        setSize ((int) (aspectRatio * (double) openingHeight), openingHeight);
+
+    setResizable (true, true);
+    setResizeLimits (smallestSide, smallestSide, basePanel->baseWidth, basePanel->baseHeight);
+
+    addAndMakeVisible (*basePanel);
 }
 
-VelmorinAudioProcessorEditor::~VelmorinAudioProcessorEditor() = default;
-
-void VelmorinAudioProcessorEditor::paint (juce::Graphics& g)
+VelmorinAudioProcessorEditor::~VelmorinAudioProcessorEditor()
 {
-    g.fillAll (juce::Colours::black);
+    basePanel.reset();
 }
 
-void VelmorinAudioProcessorEditor::resized() {}
+void VelmorinAudioProcessorEditor::paint (juce::Graphics&)
+{
+    // The panel covers the whole window; painting only records the size.
+    if (isVisible())
+        pluginProcessor.uiHeight = getHeight();
+}
+
+void VelmorinAudioProcessorEditor::resized()
+{
+    const auto width = getLocalBounds().getWidth();
+
+    if (width == 0 || basePanel == nullptr)
+        return;
+
+    // One factor from the width alone scales the whole design uniformly.
+    basePanel->setTransform (juce::AffineTransform::scale ((float) width / (float) basePanel->baseWidth));
+}

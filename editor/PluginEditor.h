@@ -2,21 +2,34 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <memory>
+
 class VelmorinAudioProcessor;
+class EditorBase;
 
 /** The plug-in's window: a fixed 1024 × 1024 design scaled uniformly to a
-    square window the host can resize from 256 to 1024 pixels. */
+    square window the host can resize from 256 to 1024 pixels. Each paint
+    records the window's height in the processor, so a saved session reopens
+    the window at that size. */
 class VelmorinAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
-    explicit VelmorinAudioProcessorEditor (VelmorinAudioProcessor& processor);
+    explicit VelmorinAudioProcessorEditor (VelmorinAudioProcessor& processorToEdit);
     ~VelmorinAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+private:
+    std::unique_ptr<EditorBase> basePanel;
+
+public:
+    /** Design width over design height; the state code sizes an open editor
+        with it after a load. */
     float aspectRatio = 1.0f;
 
 private:
     VelmorinAudioProcessor& pluginProcessor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmorinAudioProcessorEditor)
 };

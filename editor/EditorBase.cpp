@@ -1,0 +1,227 @@
+#include "EditorBase.h"
+
+#include "EditorTextButton.h"
+#include "Meter.h"
+#include "RotaryTick.h"
+#include "SliderLookAndFeel.h"
+#include "processor/ParameterIds.h"
+#include "processor/PluginProcessor.h"
+
+#include <BinaryData.h>
+
+#include <cmath>
+
+namespace
+{
+// The knobs turn clockwise from a little past seven o'clock (215°) to a
+// little before five o'clock (505°, 145° after one full turn).
+constexpr float knobStartAngle = 3.7524579f;
+constexpr float knobEndAngle = 8.8139124f;
+
+// Upward (vertical) or rightward (horizontal) travel for a linear slider's full range.
+constexpr int linearDragSensitivity = 580;
+
+// Magnitudes below this show as zero, so a value a rounding step off zero
+// never reads as "-0.000".
+constexpr float smallestShownMagnitude = 1.0e-4f;
+
+constexpr const char* loudTypeNames[] = { "none", "loud 1", "loud 2", "dist 1", "dist 2" };
+} // namespace
+
+EditorBase::EditorBase (VelmorinAudioProcessor& processor)
+    : pluginProcessor (processor)
+{
+    loadImages();
+
+    rotaryLookAndFeel = std::make_unique<RotaryTick>();
+
+    verticalSliderLookAndFeel = std::make_unique<SliderLookAndFeel> (BinaryData::VerticalSlider_png,
+                                                                     BinaryData::VerticalSlider_pngSize);
+    verticalSliderLookAndFeel->setColour (juce::Slider::trackColourId, juce::Colour (0xff201040));
+
+    horizontalSliderLookAndFeel = std::make_unique<SliderLookAndFeel> (BinaryData::HorizontalSlider_png,
+                                                                       BinaryData::HorizontalSlider_pngSize);
+    horizontalSliderLookAndFeel->setColour (juce::Slider::trackColourId, juce::Colour (0xff201040));
+
+    comboLookAndFeel = std::make_unique<EditorTextButton>();
+    comboLookAndFeel->setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff7157ed));
+    comboLookAndFeel->setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xffffffff));
+    comboLookAndFeel->setColour (juce::PopupMenu::textColourId, juce::Colour (0xff000000));
+    comboLookAndFeel->setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (0xffff2828));
+    // Almost transparent, so the lilac plate in the background shows through the box.
+    comboLookAndFeel->setColour (juce::ComboBox::backgroundColourId, juce::Colour (0x0f7157ed));
+    comboLookAndFeel->setColour (juce::ComboBox::textColourId, juce::Colour (0xff000000));
+    comboLookAndFeel->setColour (juce::ComboBox::arrowColourId, juce::Colour (0xff000000));
+
+    meter = std::make_unique<Meter> (&pluginProcessor);
+    meter->setBounds (165, 160, 700, 700);
+    addAndMakeVisible (*meter);
+
+    rotaryLookAndFeel->setColour (juce::Slider::thumbColourId, juce::Colour (0xff604080));
+    rotaryLookAndFeel->setColour (juce::Slider::trackColourId, juce::Colour (0xff000000));
+
+    addRotary (airKnob, ParameterIds::air, 841, 149, 144);
+    addRotary (bassKnob, ParameterIds::bass, 841, 681, 144);
+
+    addImageToggle (activeButton, ParameterIds::active, activeOffImage, activeOnImage, { 27, 34, 155, 90 }, false);
+
+    addLinear (gainSlider, ParameterIds::gain, juce::Slider::LinearVertical, verticalSliderLookAndFeel.get());
+    gainSlider.setBounds (34, 159, 80, 732);
+
+    addLinear (widthSlider, ParameterIds::stereoWidth, juce::Slider::LinearHorizontal, horizontalSliderLookAndFeel.get());
+    widthSlider.setBounds (147, 902, 732, 80);
+
+    // Item n stands for Loud Type n: the attachment maps index 0..4 onto the parameter.
+    int itemId = 1;
+    for (auto* name : loudTypeNames)
+        loudTypeBox.addItem (name, itemId++);
+    loudTypeBox.setJustificationType (juce::Justification::centred);
+    loudTypeBox.addListener (this);
+    loudTypeBox.setBounds (148, 803, 140, 48);
+    loudTypeBox.setLookAndFeel (comboLookAndFeel.get());
+    addAndMakeVisible (loudTypeBox);
+    comboBoxAttachments.add (new juce::AudioProcessorValueTreeState::ComboBoxAttachment (
+        pluginProcessor.parameters, ParameterIds::loudType, loudTypeBox));
+
+    // The attachments' first updates may have shown the pop-up; it opens hidden,
+    // topmost, and never takes the mouse from the control beneath it.
+    valueLabel.setColour (juce::Label::backgroundColourId, juce::Colour (0xff000040));
+    valueLabel.setJustificationType (juce::Justification::centred);
+    valueLabel.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (valueLabel);
+    valueLabel.setVisible (false);
+    addMouseListener (this, true);
+    valueLabel.setFont (juce::Font (28.0f, juce::Font::plain));
+    valueLabel.setSize (128, 32);
+}
+
+EditorBase::~EditorBase()
+{
+    // The look-and-feel objects are destroyed before the controls that use them.
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
+
+    for (int i = 0; i < getNumChildComponents(); ++i)
+        getChildComponent (i)->setLookAndFeel (nullptr);
+}
+
+void EditorBase::paint (juce::Graphics& g)
+{
+    g.drawImageAt (backgroundImage, 0, 0, false);
+}
+
+void EditorBase::loadImages()
+{
+    backgroundImage = juce::ImageCache::getFromMemory (BinaryData::Backround_png, BinaryData::Backround_pngSize);
+    activeOffImage = juce::ImageCache::getFromMemory (BinaryData::Active_Off_png, BinaryData::Active_Off_pngSize);
+    activeOnImage = juce::ImageCache::getFromMemory (BinaryData::Active_On_png, BinaryData::Active_On_pngSize);
+
+    baseWidth = backgroundImage.getWidth();
+    baseHeight = backgroundImage.getHeight();
+}
+
+void EditorBase::addRotary (juce::Slider& knob, const juce::String& parameterID, int x, int y, int size)
+{
+    knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    knob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    knob.setLookAndFeel (rotaryLookAndFeel.get());
+    knob.setRotaryParameters (knobStartAngle, knobEndAngle, true);
+    knob.setName (parameterID);
+    addAndMakeVisible (knob);
+    knob.setBounds (x, y, size, size);
+    knob.addListener (this);
+    sliderAttachments.add (new juce::AudioProcessorValueTreeState::SliderAttachment (
+        pluginProcessor.parameters, parameterID, knob));
+}
+
+void EditorBase::addLinear (juce::Slider& slider, const juce::String& parameterID,
+                            juce::Slider::SliderStyle style, juce::LookAndFeel* sliderLookAndFeel)
+{
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 4, 16);
+    slider.setSliderStyle (style);
+    // A click on the track leaves the value alone; only the mouse's travel changes it.
+    slider.setSliderSnapsToMousePosition (false);
+    slider.setMouseDragSensitivity (linearDragSensitivity);
+    slider.setLookAndFeel (sliderLookAndFeel);
+    slider.setName (parameterID);
+    slider.addListener (this);
+    addAndMakeVisible (slider);
+    sliderAttachments.add (new juce::AudioProcessorValueTreeState::SliderAttachment (
+        pluginProcessor.parameters, parameterID, slider));
+}
+
+void EditorBase::addImageToggle (juce::ImageButton& button, const juce::String& parameterID,
+                                 juce::Image& offImage, juce::Image& onImage,
+                                 juce::Rectangle<int> bounds, bool initialState)
+{
+    // Hit-test threshold 0: the whole rectangle reacts, transparent corners included.
+    const auto noOverlay = juce::Colour (0x00000000);
+    button.setImages (true, true, true,
+                      offImage, 1.0f, noOverlay,
+                      offImage, 1.0f, noOverlay,
+                      onImage, 1.0f, noOverlay,
+                      0.0f);
+    button.setBounds (bounds);
+    button.setClickingTogglesState (true);
+    button.setToggleState (initialState, juce::dontSendNotification);
+    button.setName (parameterID);
+    button.addListener (this);
+    buttonAttachments.add (new juce::AudioProcessorValueTreeState::ButtonAttachment (
+        pluginProcessor.parameters, parameterID, button));
+    addAndMakeVisible (button);
+}
+
+void EditorBase::showValue (juce::Component* control)
+{
+    const auto name = control != nullptr ? control->getName() : juce::String();
+
+    if (name.isEmpty() || pluginProcessor.restoringState)
+    {
+        valueLabel.setVisible (false);
+        return;
+    }
+
+    juce::String units;
+    const auto value = pluginProcessor.getParameterValue (name, units);
+    juce::String text;
+
+    if (units == "BOOL")
+    {
+        text = value > 0.0f ? "on" : "off";
+        units = {};
+    }
+    else
+    {
+        const auto shown = std::abs (value) < smallestShownMagnitude ? 0.0f : value;
+        const auto decimals = name == ParameterIds::stereoWidth ? 0 : 3;
+        text = juce::String (shown, decimals, false);
+    }
+
+    valueLabel.setText (text + units, juce::dontSendNotification);
+
+    const auto bounds = control->getBounds();
+    valueLabel.setCentrePosition (bounds.getX() + bounds.getWidth() / 2, bounds.getY() - 17);
+    valueLabel.setVisible (true);
+}
+
+void EditorBase::mouseEnter (const juce::MouseEvent& event)
+{
+    if (event.eventComponent != nullptr && event.eventComponent->getName().isNotEmpty())
+        showValue (event.eventComponent);
+}
+
+void EditorBase::mouseExit (const juce::MouseEvent&)
+{
+    valueLabel.setVisible (false);
+}
+
+void EditorBase::buttonClicked (juce::Button* button) { showValue (button); }
+void EditorBase::sliderValueChanged (juce::Slider* slider) { showValue (slider); }
+
+void EditorBase::buttonStateChanged (juce::Button*) {}
+void EditorBase::labelTextChanged (juce::Label*) {}
+void EditorBase::editorShown (juce::Label*, juce::TextEditor&) {}
+void EditorBase::editorHidden (juce::Label*, juce::TextEditor&) {}
+void EditorBase::sliderDragStarted (juce::Slider*) {}
+void EditorBase::sliderDragEnded (juce::Slider*) {}
+void EditorBase::comboBoxChanged (juce::ComboBox*) {}
