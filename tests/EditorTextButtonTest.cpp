@@ -5,8 +5,26 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 namespace
 {
+juce::Rectangle<int> boundsOfColour (const juce::Image& image, juce::Rectangle<int> region,
+                                     const std::function<bool (juce::Colour)>& matches)
+{
+    juce::Rectangle<int> found;
+
+    for (int y = region.getY(); y < region.getBottom(); ++y)
+        for (int x = region.getX(); x < region.getRight(); ++x)
+            if (matches (image.getPixelAt (x, y)))
+                found = found.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
+                                        : found.getUnion ({ x, y, 1, 1 });
+
+    return found;
+}
+
+//==============================================================================
 TEST (EditorTextButton, EmbeddedFontIsTheCompiledInTypefaceAtTheDefaultHeight)
 {
     EditorTextButton laf;
@@ -90,26 +108,40 @@ TEST (EditorTextButton, ButtonBackgroundOnlyPicksTheColour)
 {
     struct Case
     {
-        bool highlighted, down;
+        bool focused, highlighted, down;
     };
 
     const juce::Colour base (0xff3a7bd5);
     EditorTextButton laf;
-    juce::TextButton button ("button");
-    button.setSize (80, 20);
 
-    // Without keyboard focus the saturation is scaled by 0.9.
-    for (const auto& c : { Case { false, false }, Case { true, false }, Case { false, true }, Case { true, true } })
+    // Keyboard focus needs a window on the desktop.
+    juce::Component window;
+    window.setBounds (0, 0, 100, 40);
+    juce::TextButton button ("button");
+    button.setBounds (10, 10, 80, 20);
+    button.setWantsKeyboardFocus (true);
+    window.addAndMakeVisible (button);
+    window.setVisible (true);
+    window.addToDesktop (0);
+
+    for (const auto& c : { Case { false, false, false }, Case { false, true, false }, Case { false, false, true },
+                           Case { true, false, false }, Case { true, true, true } })
     {
-        SCOPED_TRACE (juce::String (c.highlighted ? "highlighted" : "") + (c.down ? " down" : ""));
-        ASSERT_FALSE (button.hasKeyboardFocus (true));
+        SCOPED_TRACE (juce::String (c.focused ? "focused" : "") + (c.highlighted ? " highlighted" : "") + (c.down ? " down" : ""));
+
+        if (c.focused)
+            button.grabKeyboardFocus();
+        else
+            button.giveAwayKeyboardFocus();
+
+        ASSERT_EQ (button.hasKeyboardFocus (true), c.focused);
 
         juce::Image image (juce::Image::ARGB, 4, 4, true);
         juce::Graphics g (image);
         laf.drawButtonBackground (g, button, base, c.highlighted, c.down);
         EXPECT_EQ (image.getPixelAt (1, 1), juce::Colour()) << "draws nothing";
 
-        auto expected = base.withMultipliedSaturation (0.9f);
+        auto expected = base.withMultipliedSaturation (c.focused ? 1.3f : 0.9f);
         if (c.highlighted || c.down)
             expected = expected.contrasting (0.1f);
 
@@ -138,5 +170,119 @@ TEST (EditorTextButton, TextButtonAndAlertFontsAreSmallPlainDefaultFonts)
     expectPlainDefault (laf.getAlertWindowMessageFont(), 10.0f);
     expectPlainDefault (laf.getAlertWindowFont(), 10.0f);
     EXPECT_EQ (laf.getAlertWindowButtonHeight(), 10);
+}
+
+TEST (EditorTextButton, AlertWindowGrowsBy25EachSideAndShiftsItsButtons)
+{
+    EditorTextButton laf;
+    juce::LookAndFeel_V4 base;
+
+    auto make = [] (juce::LookAndFeel& lookAndFeel)
+    {
+        return std::unique_ptr<juce::AlertWindow> (lookAndFeel.createAlertWindow (
+            "Title", "Message", "OK", "Cancel", "Later", juce::MessageBoxIconType::QuestionIcon, 3, nullptr));
+    };
+
+    const auto window = make (laf);
+    const auto reference = make (base);
+
+    EXPECT_EQ (window->getBounds(), reference->getBounds().expanded (25));
+    ASSERT_EQ (window->getNumChildComponents(), reference->getNumChildComponents());
+
+    int buttons = 0;
+    for (int i = 0; i < window->getNumChildComponents(); ++i)
+        if (dynamic_cast<juce::TextButton*> (window->getChildComponent (i)) != nullptr)
+        {
+            EXPECT_EQ (window->getChildComponent (i)->getBounds(),
+                       reference->getChildComponent (i)->getBounds() + juce::Point<int> (5, 20));
+            ++buttons;
+        }
+
+    EXPECT_EQ (buttons, 3);
+}
+
+TEST (EditorTextButton, AlertBoxHasASquareOutlineAndAnIconBesideTheText)
+{
+    struct Case
+    {
+        juce::MessageBoxIconType icon;
+        int extraButtons;
+        juce::Colour iconColour;
+        int iconSize;   // side of the icon's square, which starts at iconSize / -10
+        int textStart;  // where the text layout's area begins
+    };
+
+    const juce::Colour outline (0xffff0000), textBlue (0xff0000ff);
+    const juce::Colour warning (0x80ff4000), info = juce::Colour (0xff00b0b9).withAlpha (0.4f);
+
+    // 400 x 200: icon size min (200, 142) + 8; with more than 2 buttons at most
+    // the text area's height (20) + 10.
+    const Case cases[] = {
+        { juce::MessageBoxIconType::NoIcon, 0, {}, 0, 1 },
+        { juce::MessageBoxIconType::WarningIcon, 0, warning, 150, 151 },
+        { juce::MessageBoxIconType::InfoIcon, 0, info, 150, 151 },
+        { juce::MessageBoxIconType::QuestionIcon, 3, info, 30, 151 },
+    };
+
+    EditorTextButton laf;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.iconSize);
+        juce::AlertWindow window ("Title", "Message", c.icon);
+        for (int i = 0; i < c.extraButtons; ++i)
+            window.addButton ("b" + juce::String (i), i);
+        window.setSize (400, 200);
+        window.setColour (juce::AlertWindow::outlineColourId, outline);
+        window.setColour (juce::AlertWindow::backgroundColourId, juce::Colours::transparentBlack);
+
+        juce::AttributedString text ("Some text");
+        text.setColour (textBlue);
+        text.setFont (juce::Font (20.0f));
+        juce::TextLayout layout;
+        layout.createLayout (text, 200.0f);
+
+        juce::Image image (juce::Image::ARGB, 400, 200, true);
+        {
+            juce::Graphics g (image);
+            laf.drawAlertBox (g, window, { 0, 0, 300, 20 }, layout);
+        }
+
+        // Square corners: even the corner pixels are (all but) fully covered.
+        for (const auto p : { juce::Point<int> (0, 0), juce::Point<int> (399, 0), juce::Point<int> (0, 199),
+                              juce::Point<int> (399, 199), juce::Point<int> (200, 0), juce::Point<int> (0, 100) })
+        {
+            const auto pixel = image.getPixelAt (p.x, p.y);
+            EXPECT_GE (pixel.getAlpha(), 250) << p.toString();
+            EXPECT_EQ (pixel.withAlpha (juce::uint8 (255)), outline) << p.toString();
+        }
+
+        const auto blueText = boundsOfColour (image, image.getBounds().reduced (1), [] (juce::Colour pixel)
+                                              { return pixel.getBlue() > 100 && pixel.getRed() < 50 && pixel.getGreen() < 50; });
+        EXPECT_GE (blueText.getX(), c.textStart);
+        EXPECT_LE (blueText.getX(), c.textStart + 4);
+        EXPECT_GE (blueText.getY(), 30);
+
+        auto anyInk = [] (juce::Colour pixel) { return pixel.getAlpha() > 0; };
+
+        if (c.iconSize == 0)
+        {
+            EXPECT_TRUE (boundsOfColour (image, { 1, 1, 398, 29 }, anyInk).isEmpty()) << "nothing above the text";
+            continue;
+        }
+
+        const auto iconInk = boundsOfColour (image, { 1, 1, 149, 198 }, anyInk);
+        const auto iconEnd = c.iconSize / -10 + c.iconSize;
+        EXPECT_EQ (iconInk.getPosition(), juce::Point<int> (1, 1));
+        EXPECT_NEAR (iconInk.getRight(), iconEnd, 3);
+        EXPECT_NEAR (iconInk.getBottom(), iconEnd, 3);
+
+        // A point inside the shape and clear of its glyph shows the icon's colour.
+        const auto inside = image.getPixelAt (c.iconSize / -10 + c.iconSize / 4, c.iconSize / -10 + c.iconSize * 4 / 5);
+        EXPECT_NEAR (inside.getAlpha(), c.iconColour.getAlpha(), 1);
+        EXPECT_NEAR (inside.getRed(), c.iconColour.getRed(), 3);
+        EXPECT_NEAR (inside.getGreen(), c.iconColour.getGreen(), 3);
+        EXPECT_NEAR (inside.getBlue(), c.iconColour.getBlue(), 3);
+    }
 }
 } // namespace
