@@ -18,6 +18,10 @@ cmake --build build/asan -j"$jobs" --target velmorin_tests
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
     build/asan/tests/velmorin_tests --gtest_filter='EditorLifetime*:EditorBaseTest*:PluginEditor*:ValuePopup*:EditorMouse*'
 
+# Automation, audio blocks and the meter's peak decay on one instance at once,
+# under ThreadSanitizer: no race may be reported.
+tests/tsan/run-tsan.sh build/tsan "$jobs"
+
 # The benchmark runs on an optimised build; a short run shows it works.
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DVELMORIN_BUILD_TESTS=OFF
 cmake --build build/release -j"$jobs" --target velmorin_bench

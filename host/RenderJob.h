@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <vector>
+
+#include "HostStandIn.h"
+#include "RenderOptions.h"
+
+/** Runs one audio file through the plug-in in the host stand-in.
+
+    The output goes to a temporary file in the output's folder that is renamed
+    to the output only when everything has been written, so a failed run
+    leaves no output behind and an existing output untouched.
+*/
+namespace RenderJob
+{
+enum ExitCode
+{
+    succeeded = 0,
+    fileFailed = 1,
+    badCommandLine = 2
+};
+
+struct Report
+{
+    int exitCode = succeeded;
+    juce::String error; // one line, when the run failed
+
+    juce::String formatName;
+    double sampleRate = 0.0;
+    int bitDepth = 0;
+    juce::int64 numSamples = 0;
+    float peakLeft = 0.0f;
+    float peakRight = 0.0f;
+};
+
+/** Called after each block with the samples done so far and the total. */
+using Progress = std::function<void (juce::int64 done, juce::int64 total, double sampleRate)>;
+
+Report render (const RenderOptions& options,
+               const std::vector<HostStandIn::ParameterInfo>& parameters,
+               const Progress& progress = {});
+} // namespace RenderJob
