@@ -64,6 +64,17 @@ inline void shapeFour (float* left, float* right, FloatLanes& peakLeft, FloatLan
     outRight.store (right);
 }
 
+// Width and gain: side S = (L − R) × s, mid M = (R + L) × 0.5, then
+// L = (S + M) × e and R = (M − S) × e.
+template <typename T>
+inline void widen (T& left, T& right, T sideFactor, T half, T level) noexcept
+{
+    const T side = (left - right) * sideFactor;
+    const T mid = (right + left) * half;
+    left = (side + mid) * level;
+    right = (mid - side) * level;
+}
+
 inline void clearIfNotFinite (float& state) noexcept
 {
     if (! std::isfinite (state))
@@ -138,12 +149,30 @@ void StereoEngine::process (const float* const* input, float* const* output, int
     const float e = ((-0.3f * w) + 1.1500001f) * gain.load (std::memory_order_relaxed);
     const float s = ((w * w) * 4.0f) * w;
 
-    // The band filters are serial recurrences, so the block runs in two passes:
-    // first width, gain and bands frame by frame with both channels side by
-    // side, leaving the banded signal in the output; then clip and shaper,
-    // which depend only on each sample, four samples at a time. Each sample
-    // meets exactly the same operations in the same order either way.
-    const auto level = FloatLanes::both (e), sideFactor = FloatLanes::both (s), half = FloatLanes::both (0.5f);
+    // The band filters are serial recurrences, so the block runs in passes that
+    // keep the serial part as short as it can be: width and gain four samples
+    // at a time; then the two bands, sample by sample; then clip and shaper,
+    // four samples at a time again. The output buffer carries each stage's
+    // result to the next. Each sample meets exactly the same operations in the
+    // same order as in a single sample-by-sample pass.
+    {
+        const auto sideFactor = FloatLanes::both (s), half = FloatLanes::both (0.5f), level = FloatLanes::both (e);
+        int j = 0;
+
+        for (; j + 4 <= numSamples; j += 4)
+        {
+            auto l = FloatLanes::load (left + j), r = FloatLanes::load (right + j);
+            widen (l, r, sideFactor, half, level);
+            l.store (left + j);
+            r.store (right + j);
+        }
+
+        for (; j < numSamples; ++j)
+            widen (left[j], right[j], s, 0.5f, e);
+    }
+
+    // Both channels share every band coefficient, so they run side by side in
+    // one pair of lanes.
     const auto offset = FloatLanes::both (denormalOffset);
     const auto bc = FloatLanes::both (bassCoef), bci = FloatLanes::both (bassCoefInv);
     const auto ac = FloatLanes::both (airCoef), aci = FloatLanes::both (airCoefInv);
@@ -153,23 +182,15 @@ void StereoEngine::process (const float* const* input, float* const* output, int
 
     for (int j = 0; j < numSamples; ++j)
     {
-        const auto in = FloatLanes::pair (left[j], right[j]);
-        const auto inSwapped = in.pairSwapped();
-
-        // Lanes (S, −S) and (M, M): (L − R) × s and (R − L) × s differ only in
-        // sign, and the sum is the same either way round, so this is exactly
-        // L = (S + M) × e and R = (M − S) × e.
-        const auto side = (in - inSwapped) * sideFactor;
-        const auto mid = (inSwapped + in) * half;
-        const auto x = (side + mid) * level;
-
+        const auto x = FloatLanes::pair (left[j], right[j]);
         bassLow = ((bc * bassLow) + (bci * x)) + offset;
         airLow = ((aci * x) + offset) + (ac * airLow);
         const auto banded = ((bassLow * ba) + x) + ((x - airLow) * aa);
-
         left[j] = banded.first();
         right[j] = banded.second();
     }
+
+    float bassL = bassLow.first(), bassR = bassLow.second(), airL = airLow.first(), airR = airLow.second();
 
     // Loud Type may change within a block, so it is read for every sample.
     auto peakFourLeft = FloatLanes::both (0.0f), peakFourRight = FloatLanes::both (0.0f);
@@ -210,7 +231,6 @@ void StereoEngine::process (const float* const* input, float* const* output, int
     for (; j < numSamples; ++j)
         shapeOne (j, loudMode.load (std::memory_order_relaxed));
 
-    float bassL = bassLow.first(), bassR = bassLow.second(), airL = airLow.first(), airR = airLow.second();
     const float peakL = peakFourLeft.largest(), peakR = peakFourRight.largest();
 
     // One non-finite input sample would otherwise poison the bands for good.
