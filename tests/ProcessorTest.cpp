@@ -96,3 +96,18 @@ TEST (Processor, processBlockRunsTheEngineInPlaceAndIgnoresMidi)
     // The start values widen the image, so the block did change.
     EXPECT_GT (withMidi.engine.peakLeft.load(), 0.0f);
 }
+
+TEST (Processor, declaresItsIdentity)
+{
+    EXPECT_STREQ (JucePlugin_Name, "Velmorin");
+    EXPECT_STREQ (JucePlugin_Manufacturer, "Tarnwick");
+    EXPECT_EQ (JucePlugin_ManufacturerCode, 0x54775477); // 'TwTw'
+    EXPECT_EQ (JucePlugin_PluginCode, 0x56654d6f);       // 'VeMo'
+    EXPECT_EQ (JucePlugin_VersionCode, 0x30100);
+    EXPECT_STREQ (JucePlugin_VersionString, "3.1.0");
+    EXPECT_EQ (JucePlugin_AAXCategory, 0x2201);          // effect, sound field, EQ
+    EXPECT_STREQ (JUCE_STRINGIFY (JucePlugin_AAXIdentifier), "com.tarnwick.velmorin");
+    EXPECT_EQ (JucePlugin_WantsMidiInput, 1);
+    EXPECT_EQ (JucePlugin_ProducesMidiOutput, 0);
+    EXPECT_EQ (JucePlugin_IsSynth, 0);
+}
