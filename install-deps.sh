@@ -7,6 +7,7 @@ packages=(
     juce-modules-source cmake g++ make pkg-config
     libgtest-dev libbenchmark-dev
     xvfb xauth libx11-dev libxtst-dev
+    clang libclang-rt-14-dev
 )
 
 missing=()

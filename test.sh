@@ -22,6 +22,13 @@ ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 xvfb-run -a -s "-screen 0 1280x1024
 # under ThreadSanitizer: no race may be reported.
 tests/tsan/run-tsan.sh build/tsan "$jobs"
 
+# Saved state from the host under libFuzzer with AddressSanitizer and
+# UndefinedBehaviorSanitizer, for a minute from the committed seeds: any
+# crash, hang, leak or broken invariant fails.
+CC=clang CXX=clang++ cmake -S tests/fuzz -B build/fuzz
+cmake --build build/fuzz -j"$jobs"
+tests/fuzz/run.sh build/fuzz 60
+
 # The benchmark runs on an optimised build; a short run shows it works.
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DVELMORIN_BUILD_TESTS=OFF
 cmake --build build/release -j"$jobs" --target velmorin_bench

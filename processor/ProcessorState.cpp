@@ -113,11 +113,14 @@ void VelmorinAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
     readStateFromXml (xml.get());
 
-    if (uiHeight > 0)
-        resizeOpenEditor (*this, uiHeight);
+    // Read once: an open editor's paint may write the height meanwhile.
+    const auto loadedHeight = uiHeight.load();
+
+    if (loadedHeight > 0)
+        resizeOpenEditor (*this, loadedHeight);
 
     // First load: a state that never saw an editor gets a new instance's start values.
-    if (uiHeight == 0)
+    if (loadedHeight == 0)
     {
         uiHeight = firstLoadHeight;
         applyInitialSettings();
@@ -144,7 +147,9 @@ void VelmorinAudioProcessor::readStateFromXml (const juce::XmlElement* xml)
 
     for (auto* parameter : getParameters())
         if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-            applySavedValue (*withID, xml->getDoubleAttribute (withID->paramID, withID->getValue()));
+            applySavedValue (*withID, xml->hasAttribute (withID->paramID)
+                                          ? StateBlock::readDouble (xml->getStringAttribute (withID->paramID))
+                                          : (double) withID->getValue());
 }
 
 void VelmorinAudioProcessor::loadLegacyState (const char* block)
@@ -153,8 +158,8 @@ void VelmorinAudioProcessor::loadLegacyState (const char* block)
         if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
             applySavedValue (*withID, legacyParameterValue (block, withID->paramID));
 
-    if (uiHeight > 0)
-        resizeOpenEditor (*this, uiHeight);
+    if (const auto height = uiHeight.load(); height > 0)
+        resizeOpenEditor (*this, height);
 }
 
 float VelmorinAudioProcessor::legacyParameterValue (const char* block, const juce::String& parameterID)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -10,11 +11,16 @@ namespace
 constexpr juce::uint32 binaryXmlMagic = 0x21324356;
 constexpr int binaryXmlHeaderSize = 8;
 
-// A state holds two pieces of markup (declaration and element). JUCE's parser
-// recurses once per nesting level, so a host block of deeply nested elements
-// could exhaust the loading thread's stack; nesting can never be deeper than
-// the number of '<' in the text.
-constexpr int maxMarkupInState = 64;
+// A state holds two pieces of markup: its declaration and its element. JUCE's
+// parser recurses once per level of nesting, so a block of deeply nested
+// elements would exhaust the loading thread's stack; nesting can never be
+// deeper than the number of '<' in the text.
+constexpr int maxMarkupInState = 8;
+
+// A state is a few hundred bytes. JUCE's parser grows an attribute value by
+// exactly what it appends each time, so its time goes with the square of a
+// long value: a few megabytes of "&amp;" would hold up the load for minutes.
+constexpr int maxStateTextSize = 1 << 16;
 
 bool containsIgnoringCase (const char* text, int size, const char* word)
 {
@@ -36,8 +42,70 @@ bool containsIgnoringCase (const char* text, int size, const char* word)
     return false;
 }
 
+// JUCE's parser steps past the end of its text on a hexadecimal character
+// reference that the text (or the name of an unknown entity, which it parses
+// again as text) ends inside. Only complete references to the predefined
+// entities and to Unicode characters are let through; a state needs none.
+bool referencesAreComplete (const char* text, int size)
+{
+    for (int i = 0; i < size; ++i)
+    {
+        if (text[i] != '&')
+            continue;
+
+        const auto* reference = text + i + 1;
+        const auto available = size - i - 1;
+        const auto semicolon = static_cast<const char*> (std::memchr (reference, ';', (size_t) available));
+
+        if (semicolon == nullptr)
+            return false;
+
+        const auto name = juce::String::fromUTF8 (reference, (int) (semicolon - reference));
+
+        if (name.equalsIgnoreCase ("amp") || name.equalsIgnoreCase ("quot") || name.equalsIgnoreCase ("apos")
+            || name.equalsIgnoreCase ("lt") || name.equalsIgnoreCase ("gt"))
+            continue;
+
+        const auto isHex = name.startsWithIgnoreCase ("#x");
+        const auto digits = name.substring (isHex ? 2 : 1);
+
+        if (! name.startsWithChar ('#') || digits.isEmpty() || digits.length() > (isHex ? 6 : 7)
+            || ! digits.containsOnly (isHex ? "0123456789abcdefABCDEF" : "0123456789"))
+            return false;
+
+        const auto code = isHex ? digits.getHexValue32() : digits.getIntValue();
+
+        if (code <= 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return false;
+    }
+
+    return true;
+}
+
+// A processing instruction inside an element followed by text sends JUCE's
+// parser round an endless loop; only the declaration at the start may use "<?".
+bool hasInstructionAfterDeclaration (const char* text, int size)
+{
+    auto start = 0;
+
+    while (start < size && juce::CharacterFunctions::isWhitespace (text[start]))
+        ++start;
+
+    if (start + 1 < size && text[start] == '<' && text[start + 1] == '?')
+        start += 2;
+
+    for (auto i = start; i + 1 < size; ++i)
+        if (text[i] == '<' && text[i + 1] == '?')
+            return true;
+
+    return false;
+}
+
 bool isSafeToParse (const char* text, int size)
 {
+    if (! referencesAreComplete (text, size) || hasInstructionAfterDeclaration (text, size))
+        return false;
+
     // Entities are only defined in a document type declaration, and JUCE
     // expands them recursively without limit ("&a;" defined as "&a;").
     if (containsIgnoringCase (text, size, "<!DOCTYPE"))
@@ -68,7 +136,7 @@ std::unique_ptr<juce::XmlElement> StateBlock::readXml (const void* data, int siz
     if (const auto* zero = static_cast<const char*> (std::memchr (text, 0, (size_t) textSize)))
         textSize = (int) (zero - text);
 
-    if (textSize == 0
+    if (textSize == 0 || textSize > maxStateTextSize
         || ! juce::CharPointer_UTF8::isValidString (text, textSize)
         || ! isSafeToParse (text, textSize))
         return {};
@@ -98,4 +166,36 @@ int StateBlock::readInt (const juce::String& text)
         magnitude = magnitude * 10 + (juce::uint32) (c - '0');
 
     return (int) (isNegative ? 0u - magnitude : magnitude);
+}
+
+double StateBlock::readDouble (const juce::String& text)
+{
+    // The number's exponent, if it has one, starts at the first 'e': any
+    // earlier letter would have ended the number. Any exponent of more than
+    // six significant digits under- or overflows a double; shortened to six,
+    // JUCE's conversion gives the same zero or infinity.
+    constexpr size_t maxExponentDigits = 6;
+    auto utf8 = std::string (text.toRawUTF8());
+    const auto e = utf8.find_first_of ("eE");
+
+    if (e != std::string::npos)
+    {
+        auto first = e + 1;
+
+        if (first < utf8.size() && (utf8[first] == '+' || utf8[first] == '-'))
+            ++first;
+
+        while (first < utf8.size() && utf8[first] == '0')
+            ++first;
+
+        auto last = first;
+
+        while (last < utf8.size() && juce::CharacterFunctions::isDigit (utf8[last]))
+            ++last;
+
+        if (last - first > maxExponentDigits)
+            utf8.replace (first, last - first, maxExponentDigits, '9');
+    }
+
+    return juce::String::fromUTF8 (utf8.c_str()).getDoubleValue();
 }

@@ -26,14 +26,23 @@ inline constexpr int legacyBundleOffset = 4;
     the data cuts the text at the end of the data, and the text ends at its
     first zero byte.
 
-    Text that could never be one of our states and would make JUCE's recursive
-    parser run away (a document type declaration with its entities, or more
-    markup than any state holds) is refused before parsing.
+    Text that could never be one of our states and that JUCE's parser is not
+    safe with is refused before parsing: a document type declaration (its
+    entities recurse without end), a processing instruction after the
+    declaration (an endless loop), an incomplete or unknown reference (a read
+    past the end), more markup than a state holds (a stack overflow when
+    deeply nested) and more text than a state holds (time that grows with the
+    square of the length).
 */
 std::unique_ptr<juce::XmlElement> readXml (const void* data, int sizeInBytes);
 
 /** The little-endian 32-bit float at `offset` of a legacy block. */
 float readLegacyFloat (const char* block, int offset);
+
+/** The number at the start of `text` as juce::String::getDoubleValue reads
+    it, with an exponent of more digits than JUCE's conversion can count (it
+    overflows a signed int) read as the infinity or zero that it means. */
+double readDouble (const juce::String& text);
 
 /** The leading decimal integer of `text` as juce::String::getIntValue reads it
     (leading spaces, an optional minus, digits; 0 if none), wrapping on

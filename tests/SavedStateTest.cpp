@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "HostStandIn.h"
 #include "editor/PluginEditor.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
@@ -164,6 +165,7 @@ TEST (SavedState, stateWithoutEditorHeightGetsTheStartValues)
         { "height not a number", "uiHeight=\"tall\"", 0, true, 512 },
         { "height 700", "uiHeight=\"700\"", 0, false, 700 },
         { "negative height", "uiHeight=\"-20\"", 0, false, -20 },
+        { "height at the limit of int", "uiHeight=\"-2147483648\"", 0, false, std::numeric_limits<int>::min() },
     };
 
     for (const auto& c : cases)
@@ -280,6 +282,11 @@ TEST (SavedState, unreadableBlocksChangeNothing)
         { "self-referencing entity",
           binaryXmlBlock ("<!DOCTYPE VLMR_3 [<!ENTITY a \"&aa;\">]><VLMR_3 uiHeight=\"&a;\" parAir=\"1.0\"/>") },
         { "deeply nested elements", binaryXmlBlock (repeated ("<a>", 200000)) },
+        { "text longer than any state",
+          binaryXmlBlock ("<VLMR_3 uiHeight=\"900\" parAir=\"1.0\" padding=\"" + repeated ("&amp;", 200000) + "\"/>") },
+        { "instruction inside the element", binaryXmlBlock ("<VLMR_3 uiHeight=\"900\" parAir=\"1.0\"><?x?>a</VLMR_3>") },
+        { "unknown entity ending in a character reference",
+          binaryXmlBlock ("<VLMR_3 uiHeight=\"900\" parAir=\"1.0\">&<a>&#x41;</VLMR_3>") },
     };
 
     for (const auto& [what, block] : cases)
@@ -327,7 +334,8 @@ TEST (SavedState, hostIsToldEveryValueWhileRestoringAndOnlyInRange)
     HostView host;
     processor.addListener (&host);
     // Missing, out of range and not-a-number values among them.
-    loadState (processor, stateElementBlock ("uiHeight=\"700\" parGain=\"nan\" parStereoWidth=\"2.5\" parActive=\"-3\" parBass=\"1e999\""));
+    loadState (processor, stateElementBlock ("uiHeight=\"700\" parGain=\"nan\" parStereoWidth=\"2.5\" parActive=\"-3\" "
+                                             "parLoudType=\"0.1e-99999999999\" parBass=\"1e99999999999\""));
     processor.removeListener (&host);
 
     ASSERT_EQ (host.told.size(), 6u);
@@ -341,7 +349,7 @@ TEST (SavedState, hostIsToldEveryValueWhileRestoringAndOnlyInRange)
     }
 
     EXPECT_FALSE (processor.restoringState);
-    EXPECT_EQ (valuesOf (processor), (Values { before[0], 1.0f, before[2], 0.0f, before[4], 1.0f }));
+    EXPECT_EQ (valuesOf (processor), (Values { before[0], 1.0f, 0.0f, 0.0f, before[4], 1.0f }));
 }
 
 namespace
@@ -451,4 +459,38 @@ TEST_F (OpenEditor, staysWithinItsSizeLimitsWhateverHeightIsLoaded)
         EXPECT_EQ (editor->getHeight(), expected);
         EXPECT_EQ (processor.uiHeight, height);
     }
+}
+
+TEST (SavedStateThroughTheHost, sessionReloadedIntoANewInstanceRestoresEverythingAndTellsTheHost)
+{
+    HostStandIn saving;
+    ASSERT_TRUE (saving.instantiate());
+    ASSERT_TRUE (saving.initialise (48000.0, 512));
+
+    for (size_t i = 0; i < userValues.size(); ++i)
+        saving.setParameterNormalised (ParameterIds::all[i], userValues[i]);
+
+    saving.processor().uiHeight = 700;
+    const auto chunk = saving.saveChunk();
+
+    HostStandIn reopening;
+    ASSERT_TRUE (reopening.instantiate());
+    ASSERT_TRUE (reopening.initialise (48000.0, 512));
+    reopening.loadChunk (chunk);
+
+    auto& saved = saving.processor();
+    auto& restored = reopening.processor();
+    const auto toldHost = reopening.hostValues();
+
+    EXPECT_EQ (valuesOf (restored), valuesOf (saved));
+    EXPECT_EQ (restored.uiHeight, 700);
+    EXPECT_FALSE (restored.restoringState);
+
+    for (auto* id : ParameterIds::all)
+        EXPECT_EQ (toldHost.at (id), valueOf (restored, id)) << id;
+
+    EXPECT_EQ (restored.engine.gain.load(), saved.engine.gain.load());
+    EXPECT_EQ (restored.engine.width.load(), saved.engine.width.load());
+    EXPECT_EQ (restored.engine.loudMode.load(), saved.engine.loudMode.load());
+    EXPECT_EQ (restored.engine.active.load(), saved.engine.active.load());
 }
