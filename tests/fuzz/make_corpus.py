@@ -74,7 +74,7 @@ SEEDS = {
 
 def main():
     CORPUS.mkdir(exist_ok=True)
-    for old in CORPUS.glob("*.bin"):
+    for old in CORPUS.iterdir():
         old.unlink()
     for name, data in SEEDS.items():
         (CORPUS / (name + ".bin")).write_bytes(data)
