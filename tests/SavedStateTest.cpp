@@ -94,6 +94,7 @@ TEST (SavedState, roundTripRestoresEveryValueAndTheEditorHeight)
         { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f },
         { 0.0015f, 0.37f, 0.25f, 0.4999f, 1.0e-6f, 0.123456789f },
         { 0.9876543f, 0.01f, 0.75f, 0.5f, 0.333333343f, 0.0000123f },
+        { 0.98031417f, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f },
     };
 
     for (const auto& values : cases)
@@ -105,7 +106,13 @@ TEST (SavedState, roundTripRestoresEveryValueAndTheEditorHeight)
         VelmorinAudioProcessor restored;
         loadState (restored, saveState (source));
 
-        EXPECT_EQ (valuesOf (restored), valuesOf (source));
+        const auto before = valuesOf (source);
+        const auto after = valuesOf (restored);
+
+        // Gain is held in dB; its mapping to 0..1 and back in single precision
+        // returns about one value in thirty a few ulps away (0.98031417 is one).
+        EXPECT_NEAR (after[0], before[0], 1.0e-6f);
+        EXPECT_TRUE (std::equal (after.begin() + 1, after.end(), before.begin() + 1));
         EXPECT_EQ (restored.uiHeight, 700);
     }
 }
