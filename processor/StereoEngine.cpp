@@ -52,28 +52,113 @@ inline FloatLanes shape (int mode, FloatLanes x) noexcept
     }
 }
 
-// Clip and shaper of four consecutive samples of both channels, all in one mode.
-template <int mode>
-inline void shapeFour (float* left, float* right, FloatLanes& peakLeft, FloatLanes& peakRight) noexcept
+// The stages of the chain over one block, on the output buffer in place.
+struct Stages
 {
-    const auto outLeft = shape<mode> (FloatLanes::load (left).clipped());
-    const auto outRight = shape<mode> (FloatLanes::load (right).clipped());
-    peakLeft = FloatLanes::max (peakLeft, outLeft.abs());
-    peakRight = FloatLanes::max (peakRight, outRight.abs());
-    outLeft.store (left);
-    outRight.store (right);
-}
+    float* left;
+    float* right;
+    float sideFactor, level;
+    FloatLanes bassCoef, bassCoefInv, airCoef, airCoefInv, bassAmount, airAmount, offset;
+    const std::atomic<int>& loudMode;
 
-// Width and gain: side S = (L − R) × s, mid M = (R + L) × 0.5, then
-// L = (S + M) × e and R = (M − S) × e.
-template <typename T>
-inline void widen (T& left, T& right, T sideFactor, T half, T level) noexcept
-{
-    const T side = (left - right) * sideFactor;
-    const T mid = (right + left) * half;
-    left = (side + mid) * level;
-    right = (mid - side) * level;
-}
+    FloatLanes bassLow {}, airLow {};
+    FloatLanes peakLeft = FloatLanes::both (0.0f), peakRight = FloatLanes::both (0.0f);
+
+    Stages (float* l, float* r, float s, float e, float bc, float bci, float ac, float aci,
+            float ba, float aa, float denormalOffset, const std::atomic<int>& mode) noexcept
+        : left (l), right (r), sideFactor (s), level (e),
+          bassCoef (FloatLanes::both (bc)), bassCoefInv (FloatLanes::both (bci)),
+          airCoef (FloatLanes::both (ac)), airCoefInv (FloatLanes::both (aci)),
+          bassAmount (FloatLanes::both (ba)), airAmount (FloatLanes::both (aa)),
+          offset (FloatLanes::both (denormalOffset)), loudMode (mode)
+    {
+    }
+
+    // Width and gain: side S = (L − R) × s, mid M = (R + L) × 0.5, then
+    // L = (S + M) × e and R = (M − S) × e.
+    template <typename T>
+    static void widen (T& l, T& r, T s, T half, T e) noexcept
+    {
+        const T side = (l - r) * s;
+        const T mid = (r + l) * half;
+        l = (side + mid) * e;
+        r = (mid - side) * e;
+    }
+
+    void widenFour (int j) noexcept
+    {
+        auto l = FloatLanes::load (left + j), r = FloatLanes::load (right + j);
+        widen (l, r, FloatLanes::both (sideFactor), FloatLanes::both (0.5f), FloatLanes::both (level));
+        l.store (left + j);
+        r.store (right + j);
+    }
+
+    void widenOne (int j) noexcept { widen (left[j], right[j], sideFactor, 0.5f, level); }
+
+    // The low band (120 Hz one-pole) and the top band (input less its 15 kHz
+    // one-pole) added back; both channels side by side in one pair of lanes.
+    void bandOne (int j) noexcept
+    {
+        const auto x = FloatLanes::pair (left[j], right[j]);
+        bassLow = ((bassCoef * bassLow) + (bassCoefInv * x)) + offset;
+        airLow = ((airCoefInv * x) + offset) + (airCoef * airLow);
+        const auto banded = ((bassLow * bassAmount) + x) + ((x - airLow) * airAmount);
+        left[j] = banded.first();
+        right[j] = banded.second();
+    }
+
+    void bandFour (int j) noexcept
+    {
+        bandOne (j);
+        bandOne (j + 1);
+        bandOne (j + 2);
+        bandOne (j + 3);
+    }
+
+    void shapeOne (int j, int mode) noexcept
+    {
+        const auto out = shape (mode, FloatLanes::pair (left[j], right[j]).clipped());
+        peakLeft = FloatLanes::max (peakLeft, FloatLanes::both (std::abs (out.first())));
+        peakRight = FloatLanes::max (peakRight, FloatLanes::both (std::abs (out.second())));
+        left[j] = out.first();
+        right[j] = out.second();
+    }
+
+    template <int mode>
+    void shapeFourIn (int j) noexcept
+    {
+        const auto outLeft = shape<mode> (FloatLanes::load (left + j).clipped());
+        const auto outRight = shape<mode> (FloatLanes::load (right + j).clipped());
+        peakLeft = FloatLanes::max (peakLeft, outLeft.abs());
+        peakRight = FloatLanes::max (peakRight, outRight.abs());
+        outLeft.store (left + j);
+        outRight.store (right + j);
+    }
+
+    // Clip and shaper of four samples. Loud Type may change within a block, so
+    // it is read for every sample; four samples that share it run together.
+    void shapeFour (int j) noexcept
+    {
+        const int modes[] = { loudMode.load (std::memory_order_relaxed), loudMode.load (std::memory_order_relaxed),
+                              loudMode.load (std::memory_order_relaxed), loudMode.load (std::memory_order_relaxed) };
+
+        if (modes[0] != modes[1] || modes[0] != modes[2] || modes[0] != modes[3])
+        {
+            for (int k = 0; k < 4; ++k)
+                shapeOne (j + k, modes[k]);
+            return;
+        }
+
+        switch (modes[0])
+        {
+            case 1:  shapeFourIn<1> (j); break;
+            case 2:  shapeFourIn<2> (j); break;
+            case 3:  shapeFourIn<3> (j); break;
+            case 4:  shapeFourIn<4> (j); break;
+            default: shapeFourIn<0> (j); break;
+        }
+    }
+};
 
 inline void clearIfNotFinite (float& state) noexcept
 {
@@ -149,89 +234,45 @@ void StereoEngine::process (const float* const* input, float* const* output, int
     const float e = ((-0.3f * w) + 1.1500001f) * gain.load (std::memory_order_relaxed);
     const float s = ((w * w) * 4.0f) * w;
 
-    // The band filters are serial recurrences, so the block runs in passes that
-    // keep the serial part as short as it can be: width and gain four samples
-    // at a time; then the two bands, sample by sample; then clip and shaper,
-    // four samples at a time again. The output buffer carries each stage's
-    // result to the next. Each sample meets exactly the same operations in the
-    // same order as in a single sample-by-sample pass.
+    // The band filters are serial recurrences: each sample's band step waits
+    // for the one before. Width and gain before them, and clip and shaper after
+    // them, depend on nothing but their own sample, so they run four samples at
+    // a time and are interleaved with the band steps of other samples (width two
+    // groups ahead, shaper two groups behind), where they use the time the
+    // processor would otherwise spend waiting on the recurrence. The output
+    // buffer carries each stage's result to the next; every sample still meets
+    // exactly the same operations in the same order.
+    Stages stages { left, right, s, e, bassCoef, bassCoefInv, airCoef, airCoefInv,
+                    bassAmount, airAmount, denormalOffset, loudMode };
+    stages.bassLow = FloatLanes::pair (bassLowLeft, bassLowRight);
+    stages.airLow = FloatLanes::pair (airLowLeft, airLowRight);
+
+    const int groups = numSamples / 4;
+    constexpr int lead = 2;
+
+    for (int g = 0; g < std::min (lead, groups); ++g)
+        stages.widenFour (4 * g);
+
+    for (int g = 0; g < groups + lead; ++g)
     {
-        const auto sideFactor = FloatLanes::both (s), half = FloatLanes::both (0.5f), level = FloatLanes::both (e);
-        int j = 0;
-
-        for (; j + 4 <= numSamples; j += 4)
-        {
-            auto l = FloatLanes::load (left + j), r = FloatLanes::load (right + j);
-            widen (l, r, sideFactor, half, level);
-            l.store (left + j);
-            r.store (right + j);
-        }
-
-        for (; j < numSamples; ++j)
-            widen (left[j], right[j], s, 0.5f, e);
+        if (g + lead < groups)
+            stages.widenFour (4 * (g + lead));
+        if (g < groups)
+            stages.bandFour (4 * g);
+        if (g >= lead)
+            stages.shapeFour (4 * (g - lead));
     }
 
-    // Both channels share every band coefficient, so they run side by side in
-    // one pair of lanes.
-    const auto offset = FloatLanes::both (denormalOffset);
-    const auto bc = FloatLanes::both (bassCoef), bci = FloatLanes::both (bassCoefInv);
-    const auto ac = FloatLanes::both (airCoef), aci = FloatLanes::both (airCoefInv);
-    const auto ba = FloatLanes::both (bassAmount), aa = FloatLanes::both (airAmount);
-    auto bassLow = FloatLanes::pair (bassLowLeft, bassLowRight);
-    auto airLow = FloatLanes::pair (airLowLeft, airLowRight);
-
-    for (int j = 0; j < numSamples; ++j)
+    for (int j = 4 * groups; j < numSamples; ++j)
     {
-        const auto x = FloatLanes::pair (left[j], right[j]);
-        bassLow = ((bc * bassLow) + (bci * x)) + offset;
-        airLow = ((aci * x) + offset) + (ac * airLow);
-        const auto banded = ((bassLow * ba) + x) + ((x - airLow) * aa);
-        left[j] = banded.first();
-        right[j] = banded.second();
+        stages.widenOne (j);
+        stages.bandOne (j);
+        stages.shapeOne (j, loudMode.load (std::memory_order_relaxed));
     }
 
-    float bassL = bassLow.first(), bassR = bassLow.second(), airL = airLow.first(), airR = airLow.second();
-
-    // Loud Type may change within a block, so it is read for every sample.
-    auto peakFourLeft = FloatLanes::both (0.0f), peakFourRight = FloatLanes::both (0.0f);
-
-    auto shapeOne = [&] (int index, int mode)
-    {
-        const auto out = shape (mode, FloatLanes::pair (left[index], right[index]).clipped());
-        peakFourLeft = FloatLanes::max (peakFourLeft, FloatLanes::both (std::abs (out.first())));
-        peakFourRight = FloatLanes::max (peakFourRight, FloatLanes::both (std::abs (out.second())));
-        left[index] = out.first();
-        right[index] = out.second();
-    };
-
-    int j = 0;
-
-    for (; j + 4 <= numSamples; j += 4)
-    {
-        const int modes[] = { loudMode.load (std::memory_order_relaxed), loudMode.load (std::memory_order_relaxed),
-                              loudMode.load (std::memory_order_relaxed), loudMode.load (std::memory_order_relaxed) };
-
-        if (modes[0] != modes[1] || modes[0] != modes[2] || modes[0] != modes[3])
-        {
-            for (int k = 0; k < 4; ++k)
-                shapeOne (j + k, modes[k]);
-            continue;
-        }
-
-        switch (modes[0])
-        {
-            case 1:  shapeFour<1> (left + j, right + j, peakFourLeft, peakFourRight); break;
-            case 2:  shapeFour<2> (left + j, right + j, peakFourLeft, peakFourRight); break;
-            case 3:  shapeFour<3> (left + j, right + j, peakFourLeft, peakFourRight); break;
-            case 4:  shapeFour<4> (left + j, right + j, peakFourLeft, peakFourRight); break;
-            default: shapeFour<0> (left + j, right + j, peakFourLeft, peakFourRight); break;
-        }
-    }
-
-    for (; j < numSamples; ++j)
-        shapeOne (j, loudMode.load (std::memory_order_relaxed));
-
-    const float peakL = peakFourLeft.largest(), peakR = peakFourRight.largest();
+    float bassL = stages.bassLow.first(), bassR = stages.bassLow.second();
+    float airL = stages.airLow.first(), airR = stages.airLow.second();
+    const float peakL = stages.peakLeft.largest(), peakR = stages.peakRight.largest();
 
     // One non-finite input sample would otherwise poison the bands for good.
     clearIfNotFinite (bassL);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/RotaryTick.h"
+#include "RenderSupport.h"
 
 #include <cmath>
 
@@ -39,11 +40,7 @@ struct Knob
     juce::Image render (double value)
     {
         slider.setValue (value, juce::dontSendNotification);
-        juce::Image image (juce::Image::RGB, knobSize, knobSize, true);
-        juce::Graphics g (image);
-        g.fillAll (background);
-        slider.paintEntireComponent (g, false);
-        return image;
+        return renderOver (slider, background);
     }
 
     RotaryTick lookAndFeel;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/SliderLookAndFeel.h"
+#include "RenderSupport.h"
 #include <BinaryData.h>
 
 #include <cmath>
@@ -61,11 +62,7 @@ struct LinearSlider
     juce::Image render (double value)
     {
         slider.setValue (value, juce::dontSendNotification);
-        juce::Image image (juce::Image::RGB, slider.getWidth(), slider.getHeight(), true);
-        juce::Graphics g (image);
-        g.fillAll (background);
-        slider.paintEntireComponent (g, false);
-        return image;
+        return renderOver (slider, background);
     }
 
     SliderLookAndFeel lookAndFeel;
