@@ -18,7 +18,7 @@ const juce::Colour lineColour (0xff000000);
 
 /** One of the panel's knobs: a real rotary slider of 144 x 144 drawn by a RotaryTick
     that carries the colours, while the slider itself carries different ones. */
-struct Knob
+struct Knob : SliderWithLook<RotaryTick>
 {
     Knob()
     {
@@ -31,20 +31,10 @@ struct Knob
         slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
         slider.setRotaryParameters (startAngle, endAngle, true);
         slider.setRange (0.0, 1.0);
-        slider.setLookAndFeel (&lookAndFeel);
         slider.setBounds (0, 0, knobSize, knobSize);
     }
 
-    ~Knob() { slider.setLookAndFeel (nullptr); }
-
-    juce::Image render (double value)
-    {
-        slider.setValue (value, juce::dontSendNotification);
-        return renderOver (slider, background);
-    }
-
-    RotaryTick lookAndFeel;
-    juce::Slider slider;
+    juce::Image render (double value) { return SliderWithLook::render (value, background); }
 };
 
 /** The pixel under a point at distance r from the centre along the clockwise angle

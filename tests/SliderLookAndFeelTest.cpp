@@ -44,29 +44,19 @@ Picture transparent (int width, int height)
 
 /** A real linear slider laid out and painted by JUCE with a SliderLookAndFeel,
     set up like the panel's: no text box, range 0 to 1, colour on the look-and-feel. */
-struct LinearSlider
+struct LinearSlider : SliderWithLook<SliderLookAndFeel>
 {
     LinearSlider (bool horizontal, Picture picture, int length = 732, int thickness = 80)
-        : lookAndFeel (picture.data, picture.size)
+        : SliderWithLook (picture.data, picture.size)
     {
         lookAndFeel.setColour (juce::Slider::trackColourId, trackColour);
         slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 4, 16);
         slider.setSliderStyle (horizontal ? juce::Slider::LinearHorizontal : juce::Slider::LinearVertical);
         slider.setRange (0.0, 1.0);
-        slider.setLookAndFeel (&lookAndFeel);
         slider.setBounds (0, 0, horizontal ? length : thickness, horizontal ? thickness : length);
     }
 
-    ~LinearSlider() { slider.setLookAndFeel (nullptr); }
-
-    juce::Image render (double value)
-    {
-        slider.setValue (value, juce::dontSendNotification);
-        return renderOver (slider, background);
-    }
-
-    SliderLookAndFeel lookAndFeel;
-    juce::Slider slider;
+    juce::Image render (double value) { return SliderWithLook::render (value, background); }
 };
 
 /** Reads a slider image along (a) and across (c) the track, whatever its orientation. */
