@@ -30,9 +30,6 @@ struct FloatLanes
     float first() const noexcept { return _mm_cvtss_f32 (v); }
     float second() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
 
-    /** Lanes 0 and 1 exchanged. */
-    FloatLanes pairSwapped() const noexcept { return { _mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 2, 0, 1)) }; }
-
     /** The largest of the four lanes. */
     float largest() const noexcept
     {
@@ -67,7 +64,6 @@ struct FloatLanes
 
     float first() const noexcept { return f[0]; }
     float second() const noexcept { return f[1]; }
-    FloatLanes pairSwapped() const noexcept { return { { f[1], f[0], f[2], f[3] } }; }
     float largest() const noexcept { return larger (larger (f[0], f[1]), larger (f[2], f[3])); }
 
     template <typename Op>
