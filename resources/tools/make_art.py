@@ -536,11 +536,17 @@ def draw_semicircle():
 
 
 def draw_semiclip():
-    # 358 wide: the half-disc's flat side sits 4 px in from the right edge.
+    # 358 wide, 8 px more than the ring picture, yet the meter stretches it
+    # into the same box. So the half-disc is drawn 358/350 times as wide as it
+    # is high: the stretch makes it round again, its curved side on the left
+    # edge and its flat side on the right edge, where the two mirrored halves
+    # meet on the meter's centre line without a gap.
     c = Canvas(358, 700)
-    cx, cy, R = 354.0, 350.0, 350.0
-    rr = np.hypot(c.X - cx, c.Y - cy)
-    disc = coverage(rr - R) * coverage(c.X - cx)
+    R = 350.0
+    u = (c.X - c.w) * (R / c.w)     # across, in the disc's own units; 0 on the flat side
+    v = c.Y - 350.0
+    rr = np.hypot(u, v)
+    disc = coverage(rr - R)
     t = np.clip(rr / R, 0, 1)
     # Red at the rim fading to a pale, nearly clear centre.
     colour = (col((0xFF, 0xDC, 0xD4))[None, None, :] * (1 - t)[..., None]
@@ -551,8 +557,8 @@ def draw_semiclip():
     c.over((0x90, 0x00, 0x06), disc * smoothstep(12.0, 14.0, phase) * (1 - smoothstep(23.0, 24.0, phase)) * (0.10 + 0.35 * t))
     c.over((0xFF, 0x50, 0x40), disc * coverage(np.abs(phase - 0.75) - 0.75) * (0.15 + 0.75 * t))
     # Square grid.
-    gx = np.abs(((c.X - cx) % 10.0) - 5.0)
-    gy = np.abs(((c.Y - cy) % 10.0) - 5.0)
+    gx = np.abs((u % 10.0) - 5.0)
+    gy = np.abs((v % 10.0) - 5.0)
     grid = np.maximum(smoothstep(4.0, 5.0, gx), smoothstep(4.0, 5.0, gy))
     c.over((0xFF, 0x38, 0x38), disc * grid * (0.08 + 0.42 * t))
     # Hot rim.
