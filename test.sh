@@ -4,6 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./install-deps.sh
 
+# The pictures still fit the controls drawn over them (well under a second).
+/usr/bin/python3 resources/tools/check_art.py
+
 jobs=$(nproc)
 
 # Tests run on a debug build, so JUCE's own assertions are live.
