@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     xvfb xauth libx11-dev libxtst-dev
     clang libclang-rt-14-dev
+    valgrind
 )
 
 missing=()

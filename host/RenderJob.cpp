@@ -2,6 +2,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cmath>
+
+#include "AudioFileLayout.h"
 #include "CheckedFileStream.h"
 
 namespace RenderJob
@@ -41,7 +44,24 @@ juce::AudioFormat* findFormat (juce::AudioFormatManager& formats, const juce::St
     return nullptr;
 }
 
-// A stereo reader for the input, or the reason there is none.
+// Where the reader sees something other than what the header declares (JUCE's
+// WAV reader stops at an empty chunk, for one), a description of it.
+juce::String differenceFromHeader (const juce::AudioFormatReader& reader, const AudioFileLayout& layout)
+{
+    if (reader.lengthInSamples != layout.numFrames)
+        return "the reader finds " + juce::String (reader.lengthInSamples) + " frames where the header declares "
+             + juce::String (layout.numFrames);
+
+    // JUCE drops the fraction of an AIFF rate.
+    if (reader.sampleRate != std::floor (layout.sampleRate) || reader.numChannels != layout.numChannels
+        || reader.bitsPerSample != layout.bitsPerSample || reader.usesFloatingPointData != layout.floatingPoint)
+        return "the reader finds another sample format or rate than the header declares";
+
+    return {};
+}
+
+// A stereo reader for the input, or the reason there is none. The header is
+// checked against the file before JUCE's reader sees it.
 std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input, juce::AudioFormatManager& formats,
                                                     juce::String& error)
 {
@@ -67,18 +87,41 @@ std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input, juc
         return {};
     }
 
+    AudioFileLayout layout;
+
+    if (const auto header = AudioFileLayout::read (*stream, layout); header.failed())
+    {
+        error = path + " " + header.getErrorMessage();
+        return {};
+    }
+
+    const auto notAudio = path + " is not an audio file that can be read (" + formatNames (formats) + ")";
+
+    if (layout.kind == AudioFileLayout::Kind::unknown)
+    {
+        error = notAudio;
+        return {};
+    }
+
+    if (layout.numChannels != 2)
+    {
+        error = path + " has " + juce::String (layout.numChannels) + (layout.numChannels == 1 ? " channel" : " channels")
+              + "; it must be stereo";
+        return {};
+    }
+
+    stream->setPosition (0);
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
 
     if (reader == nullptr || reader->sampleRate <= 0.0)
     {
-        error = path + " is not an audio file that can be read (" + formatNames (formats) + ")";
+        error = notAudio;
         return {};
     }
 
-    if (reader->numChannels != 2)
+    if (const auto difference = differenceFromHeader (*reader, layout); difference.isNotEmpty())
     {
-        error = path + " has " + juce::String (reader->numChannels) + (reader->numChannels == 1 ? " channel" : " channels")
-              + "; it must be stereo";
+        error = path + " is laid out in a way that cannot be read: " + difference;
         return {};
     }
 
