@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <sys/stat.h>
 
 #include "AudioFileLayout.h"
 #include "CheckedFileStream.h"
@@ -128,7 +129,28 @@ std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input, juc
     return reader;
 }
 
-juce::Result checkOutputFolder (const juce::File& output)
+const char* describeNode (mode_t mode)
+{
+    if (S_ISFIFO (mode))
+        return "a FIFO";
+
+    if (S_ISCHR (mode))
+        return "a character device";
+
+    if (S_ISBLK (mode))
+        return "a block device";
+
+    if (S_ISSOCK (mode))
+        return "a socket";
+
+    return "something else";
+}
+
+// The finished output is renamed onto the output's name. That would replace
+// the input itself when the two names lead to one file (a link, a "..", a
+// symbolic link), and the node itself when the output is a device or a FIFO:
+// neither is written.
+juce::Result checkOutput (const juce::File& input, const juce::File& output)
 {
     const auto path = output.getFullPathName();
 
@@ -138,6 +160,21 @@ juce::Result checkOutputFolder (const juce::File& output)
     if (! output.getParentDirectory().isDirectory())
         return juce::Result::fail ("cannot write " + path + ": folder "
                                    + output.getParentDirectory().getFullPathName() + " does not exist");
+
+    struct stat existing;
+
+    if (::stat (path.toRawUTF8(), &existing) != 0)
+        return juce::Result::ok(); // a new file
+
+    struct stat source;
+
+    if (::stat (input.getFullPathName().toRawUTF8(), &source) == 0 && source.st_dev == existing.st_dev
+        && source.st_ino == existing.st_ino)
+        return juce::Result::fail ("cannot write " + path + ": it is the input file " + input.getFullPathName());
+
+    if (! S_ISREG (existing.st_mode))
+        return juce::Result::fail ("cannot write " + path + ": it is " + describeNode (existing.st_mode)
+                                   + ", not a regular file");
 
     return juce::Result::ok();
 }
@@ -217,8 +254,8 @@ Report render (const RenderOptions& options,
     if (const auto nameCheck = checkOutputName (options.output, *format, formats); nameCheck.failed())
         return failure (badCommandLine, nameCheck.getErrorMessage());
 
-    if (const auto folderCheck = checkOutputFolder (options.output); folderCheck.failed())
-        return failure (fileFailed, folderCheck.getErrorMessage());
+    if (const auto outputCheck = checkOutput (options.input, options.output); outputCheck.failed())
+        return failure (fileFailed, outputCheck.getErrorMessage());
 
     HostStandIn host;
 

@@ -2,8 +2,14 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <map>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include "HostStandIn.h"
 #include "TestSignal.h"
@@ -390,6 +396,16 @@ TEST_F (RenderCommand, RefusesBadInputWithOneLineAnExitStatusAndNoOutputFile)
     const auto in = input.getFullPathName();
     const auto out = outputs.getChildFile ("out.wav").getFullPathName();
 
+    // Other names for the input, and outputs that are no plain files. They
+    // stand beside the input, where the temporary file would be made.
+    const auto symbolicLink = folder.getChildFile ("link.wav");
+    ASSERT_TRUE (input.createSymbolicLink (symbolicLink, false));
+    const auto hardLink = folder.getChildFile ("hard.wav");
+    ASSERT_EQ (::link (in.toRawUTF8(), hardLink.getFullPathName().toRawUTF8()), 0);
+    const auto throughParent = juce::File (outputs.getFullPathName() + "/../" + input.getFileName()).getFullPathName();
+    const auto fifo = folder.getChildFile ("fifo.wav").getFullPathName();
+    ASSERT_EQ (::mkfifo (fifo.toRawUTF8(), 0600), 0);
+
     struct Case
     {
         const char* what;
@@ -399,7 +415,7 @@ TEST_F (RenderCommand, RefusesBadInputWithOneLineAnExitStatusAndNoOutputFile)
         bool underMemcheck = false;
     };
 
-    const Case cases[] = {
+    std::vector<Case> cases = {
         { "missing input", { folder.getChildFile ("missing.wav").getFullPathName(), out }, 1,
           "cannot find input file " + folder.getChildFile ("missing.wav").getFullPathName() },
         { "input is a folder", { folder.getFullPathName(), out }, 1,
@@ -443,6 +459,14 @@ TEST_F (RenderCommand, RefusesBadInputWithOneLineAnExitStatusAndNoOutputFile)
         { "block size missing", { in, out, "--block" }, 2, "option --block needs a value" },
         { "unknown option", { in, out, "--gain=3" }, 2, "unknown option --gain (see --help)" },
         { "no output", { in }, 2, "expected an input file and an output file (see --help)" },
+        { "output is the input", { in, in }, 1, "cannot write " + in + ": it is the input file " + in },
+        { "output is a symbolic link to the input", { in, symbolicLink.getFullPathName() }, 1,
+          "cannot write " + symbolicLink.getFullPathName() + ": it is the input file " + in },
+        { "output is a hard link to the input", { in, hardLink.getFullPathName() }, 1,
+          "cannot write " + hardLink.getFullPathName() + ": it is the input file " + in },
+        { "output is the input through ..", { in, throughParent }, 1,
+          "cannot write " + throughParent + ": it is the input file " + in },
+        { "output is a FIFO", { in, fifo }, 1, "cannot write " + fifo + ": it is a FIFO, not a regular file" },
         { "data chunk of 0xFFFFFFFF bytes", { hugeDataWav, out }, 1,
           hugeDataWav + " has a damaged header: its data chunk declares 4294967295 bytes, but only 400 follow", true },
         { "header-only WAV", { headerOnlyWav, out }, 1,
@@ -461,6 +485,16 @@ TEST_F (RenderCommand, RefusesBadInputWithOneLineAnExitStatusAndNoOutputFile)
         { "AIFF of 0xFFFFFFFF (-1) frames", { negativeFramesAiff, outputs.getChildFile ("out.aiff").getFullPathName() }, 1,
           negativeFramesAiff + " has a damaged header: it declares 4294967295 frames (17179869180 bytes), but its SSND chunk holds 400 bytes", true },
     };
+
+    // A character device where the test may make one (as root, outside some containers).
+    const auto device = folder.getChildFile ("device.wav").getFullPathName();
+
+    if (::mknod (device.toRawUTF8(), S_IFCHR | 0600, makedev (1, 3)) == 0) // what /dev/null is
+        cases.push_back ({ "output is a character device", { in, device }, 1,
+                           "cannot write " + device + ": it is a character device, not a regular file" });
+    else
+        std::cout << "[ NOTE     ] no character device can be made here (" << std::strerror (errno)
+                  << "); the output-is-a-device case is left out" << std::endl;
 
     // No case may change, add or remove anything: not the input, not an existing output.
     const auto before = snapshot (folder);
