@@ -523,3 +523,39 @@ TEST_F (RenderCommand, AFailedRunLeavesAnExistingOutputAsItWas)
     EXPECT_EQ (output.loadFileAsString(), "an earlier result");
     EXPECT_EQ (outputs.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
+
+TEST_F (RenderCommand, ReplacesAnExistingOutputOnlyWithOneWholeFile)
+{
+    const auto input = stereoWav (48000.0, 144000, 24); // 3 s
+    const auto output = outputs.getChildFile ("kept.wav");
+    juce::WavAudioFormat wav;
+    writeFile (wav, output, TestSignal::make (48000.0, 480000), 48000.0, 24); // a longer earlier result
+
+    // Written in place, the new file would leave the old one's tail behind it.
+    auto run = runRender ({ input.getFullPathName(), output.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.lines.joinIntoString ("\n");
+
+    juce::MemoryBlock rendered;
+    ASSERT_TRUE (output.loadFileAsData (rendered));
+    ASSERT_GT (rendered.getSize(), 44u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (rendered.begin() + 4) + 8u, rendered.getSize());
+    const auto reader = openAudio (output);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 144000);
+
+    // With a file size limit just under the output's size, the last buffered
+    // write reaches the disk only in part: that is a failure, and the earlier
+    // output stays as it was.
+    const auto limitKiB = juce::String ((rendered.getSize() - 1) / 1024);
+    run = runCommand ({ "/bin/bash", "-c", "trap '' XFSZ; ulimit -f " + limitKiB + " && exec \"$@\"", "bash",
+                        VELMORIN_RENDER_PATH, input.getFullPathName(), output.getFullPathName(), "parGain=-6" });
+
+    EXPECT_EQ (run.exitCode, 1);
+    ASSERT_EQ (run.lines.size(), 1) << run.lines.joinIntoString ("\n");
+    EXPECT_TRUE (run.lines[0].startsWith ("velmorin-render: cannot write " + output.getFullPathName() + ": only "))
+        << run.lines[0];
+    juce::MemoryBlock kept;
+    ASSERT_TRUE (output.loadFileAsData (kept));
+    EXPECT_TRUE (kept == rendered);
+    EXPECT_EQ (outputs.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
