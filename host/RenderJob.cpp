@@ -7,6 +7,7 @@
 
 #include "AudioFileLayout.h"
 #include "CheckedFileStream.h"
+#include "RemoveFileOnSignal.h"
 
 namespace RenderJob
 {
@@ -266,6 +267,7 @@ Report render (const RenderOptions& options,
         return failure (badCommandLine, "the plug-in does not publish every parameter given");
 
     const juce::TemporaryFile temporary (options.output);
+    const RemoveFileOnSignal removeOnSignal (temporary.getFile());
     auto writeStatus = juce::Result::ok();
     auto stream = std::make_unique<CheckedFileStream> (temporary.getFile(), writeStatus);
     const auto cannotWrite = [&] (const juce::Result& status)

@@ -4,11 +4,14 @@
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "HostStandIn.h"
@@ -68,6 +71,44 @@ Run runRenderUnderMemcheck (const juce::StringArray& args)
     juce::StringArray command (valgrind, "-q", "--error-exitcode=99", "--leak-check=no", VELMORIN_RENDER_PATH);
     command.addArray (args);
     return runCommand (command);
+}
+
+// Starts the built velmorin-render with its output thrown away and SIGINT and
+// SIGTERM at their default actions, whatever this process was given; the
+// process ID, or 0.
+pid_t spawnRender (const juce::StringArray& args)
+{
+    std::vector<std::string> strings { VELMORIN_RENDER_PATH };
+
+    for (auto& arg : args)
+        strings.push_back (arg.toStdString());
+
+    std::vector<char*> argv;
+
+    for (auto& string : strings)
+        argv.push_back (string.data());
+
+    argv.push_back (nullptr);
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init (&attributes);
+    sigset_t defaults;
+    sigemptyset (&defaults);
+    sigaddset (&defaults, SIGINT);
+    sigaddset (&defaults, SIGTERM);
+    posix_spawnattr_setsigdefault (&attributes, &defaults);
+    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF);
+
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init (&files);
+    posix_spawn_file_actions_addopen (&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    pid_t pid = 0;
+    const auto spawned = posix_spawn (&pid, argv[0], &files, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy (&files);
+    posix_spawnattr_destroy (&attributes);
+    return spawned == 0 ? pid : 0;
 }
 
 // Every entry under a folder: the bytes of each file, where each link points,
@@ -558,4 +599,51 @@ TEST_F (RenderCommand, ReplacesAnExistingOutputOnlyWithOneWholeFile)
     ASSERT_TRUE (output.loadFileAsData (kept));
     EXPECT_TRUE (kept == rendered);
     EXPECT_EQ (outputs.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+TEST_F (RenderCommand, AnInterruptedRenderRemovesItsTemporaryFileAndKeepsTheOutput)
+{
+    // Ten minutes of silence, made at once as a header and a sparse file; it
+    // takes seconds to render.
+    CraftedFile silence;
+    silence.sampleRate = 48000;
+    silence.dataSize = 48000 * 600 * 4;
+    silence.dataFollowing = 0;
+    const auto header = silence.wav();
+    const auto input = folder.getChildFile ("long.wav");
+    ASSERT_TRUE (input.replaceWithData (header.getData(), header.getSize()));
+    ASSERT_EQ (::truncate (input.getFullPathName().toRawUTF8(), (off_t) (header.getSize() + silence.dataSize)), 0);
+
+    const auto output = outputs.getChildFile ("kept.wav");
+    ASSERT_TRUE (output.replaceWithText ("an earlier result"));
+
+    for (const int signalNumber : { SIGINT, SIGTERM })
+    {
+        const auto pid = spawnRender ({ input.getFullPathName(), output.getFullPathName() });
+        ASSERT_GT (pid, 0);
+
+        // Signalled while the temporary file is being written, a megabyte in.
+        const auto writing = [&]
+        {
+            for (auto& file : outputs.findChildFiles (juce::File::findFiles, false))
+                if (file != output && file.getSize() > (1 << 20))
+                    return true;
+
+            return false;
+        };
+
+        for (const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+             ! writing() && juce::Time::getMillisecondCounter() < deadline;)
+            juce::Thread::sleep (5);
+
+        EXPECT_TRUE (writing()) << "no temporary file is being written";
+        ASSERT_EQ (::kill (pid, signalNumber), 0);
+        int status = 0;
+        ASSERT_EQ (::waitpid (pid, &status, 0), pid);
+
+        EXPECT_TRUE (WIFEXITED (status)) << signalNumber;
+        EXPECT_EQ (WEXITSTATUS (status), 128 + signalNumber);
+        EXPECT_EQ (output.loadFileAsString(), "an earlier result") << signalNumber;
+        EXPECT_EQ (outputs.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << signalNumber;
+    }
 }
