@@ -1,15 +1,21 @@
 #include "CheckedFileStream.h"
 
 CheckedFileStream::CheckedFileStream (const juce::File& file, juce::Result& statusToUpdate)
-    : stream (file), status (statusToUpdate)
+    : stream (file), status (statusToUpdate), end (stream.getPosition())
 {
     check (openedOk());
 }
 
 CheckedFileStream::~CheckedFileStream()
 {
-    if (openedOk())
-        flush();
+    if (! openedOk())
+        return;
+
+    flush();
+
+    if (const auto size = stream.getFile().getSize(); size != end && status.wasOk())
+        status = juce::Result::fail ("only " + juce::String (size) + " of " + juce::String (end)
+                                     + " bytes could be written");
 }
 
 void CheckedFileStream::flush()
@@ -30,6 +36,7 @@ juce::int64 CheckedFileStream::getPosition()
 
 bool CheckedFileStream::write (const void* data, size_t numBytes)
 {
+    end = juce::jmax (end, stream.getPosition() + (juce::int64) numBytes);
     return check (stream.write (data, numBytes));
 }
 

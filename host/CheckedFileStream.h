@@ -7,7 +7,9 @@
 
     An audio format writer owns its stream and deletes it when it is done;
     without this, a write that fails only at that last flush (a full disk)
-    would go unnoticed.
+    would go unnoticed. JUCE's file stream also ignores a write that the
+    system completes only in part when it empties its buffer, so at the end
+    the file's size is compared with what was written.
 */
 class CheckedFileStream : public juce::OutputStream
 {
@@ -27,6 +29,7 @@ private:
 
     juce::FileOutputStream stream;
     juce::Result& status;
+    juce::int64 end; // the furthest byte written
 
     JUCE_DECLARE_NON_COPYABLE (CheckedFileStream)
 };

@@ -2,7 +2,12 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cmath>
+#include <sys/stat.h>
+
+#include "AudioFileLayout.h"
 #include "CheckedFileStream.h"
+#include "RemoveFileOnSignal.h"
 
 namespace RenderJob
 {
@@ -41,7 +46,24 @@ juce::AudioFormat* findFormat (juce::AudioFormatManager& formats, const juce::St
     return nullptr;
 }
 
-// A stereo reader for the input, or the reason there is none.
+// Where the reader sees something other than what the header declares (JUCE's
+// WAV reader stops at an empty chunk, for one), a description of it.
+juce::String differenceFromHeader (const juce::AudioFormatReader& reader, const AudioFileLayout& layout)
+{
+    if (reader.lengthInSamples != layout.numFrames)
+        return "the reader finds " + juce::String (reader.lengthInSamples) + " frames where the header declares "
+             + juce::String (layout.numFrames);
+
+    // JUCE drops the fraction of an AIFF rate.
+    if (reader.sampleRate != std::floor (layout.sampleRate) || reader.numChannels != layout.numChannels
+        || reader.bitsPerSample != layout.bitsPerSample || reader.usesFloatingPointData != layout.floatingPoint)
+        return "the reader finds another sample format or rate than the header declares";
+
+    return {};
+}
+
+// A stereo reader for the input, or the reason there is none. The header is
+// checked against the file before JUCE's reader sees it.
 std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input, juce::AudioFormatManager& formats,
                                                     juce::String& error)
 {
@@ -67,25 +89,69 @@ std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input, juc
         return {};
     }
 
+    AudioFileLayout layout;
+
+    if (const auto header = AudioFileLayout::read (*stream, layout); header.failed())
+    {
+        error = path + " " + header.getErrorMessage();
+        return {};
+    }
+
+    const auto notAudio = path + " is not an audio file that can be read (" + formatNames (formats) + ")";
+
+    if (layout.kind == AudioFileLayout::Kind::unknown)
+    {
+        error = notAudio;
+        return {};
+    }
+
+    if (layout.numChannels != 2)
+    {
+        error = path + " has " + juce::String (layout.numChannels) + (layout.numChannels == 1 ? " channel" : " channels")
+              + "; it must be stereo";
+        return {};
+    }
+
+    stream->setPosition (0);
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
 
     if (reader == nullptr || reader->sampleRate <= 0.0)
     {
-        error = path + " is not an audio file that can be read (" + formatNames (formats) + ")";
+        error = notAudio;
         return {};
     }
 
-    if (reader->numChannels != 2)
+    if (const auto difference = differenceFromHeader (*reader, layout); difference.isNotEmpty())
     {
-        error = path + " has " + juce::String (reader->numChannels) + (reader->numChannels == 1 ? " channel" : " channels")
-              + "; it must be stereo";
+        error = path + " is laid out in a way that cannot be read: " + difference;
         return {};
     }
 
     return reader;
 }
 
-juce::Result checkOutputFolder (const juce::File& output)
+const char* describeNode (mode_t mode)
+{
+    if (S_ISFIFO (mode))
+        return "a FIFO";
+
+    if (S_ISCHR (mode))
+        return "a character device";
+
+    if (S_ISBLK (mode))
+        return "a block device";
+
+    if (S_ISSOCK (mode))
+        return "a socket";
+
+    return "something else";
+}
+
+// The finished output is renamed onto the output's name. That would replace
+// the input itself when the two names lead to one file (a link, a "..", a
+// symbolic link), and the node itself when the output is a device or a FIFO:
+// neither is written.
+juce::Result checkOutput (const juce::File& input, const juce::File& output)
 {
     const auto path = output.getFullPathName();
 
@@ -95,6 +161,21 @@ juce::Result checkOutputFolder (const juce::File& output)
     if (! output.getParentDirectory().isDirectory())
         return juce::Result::fail ("cannot write " + path + ": folder "
                                    + output.getParentDirectory().getFullPathName() + " does not exist");
+
+    struct stat existing;
+
+    if (::stat (path.toRawUTF8(), &existing) != 0)
+        return juce::Result::ok(); // a new file
+
+    struct stat source;
+
+    if (::stat (input.getFullPathName().toRawUTF8(), &source) == 0 && source.st_dev == existing.st_dev
+        && source.st_ino == existing.st_ino)
+        return juce::Result::fail ("cannot write " + path + ": it is the input file " + input.getFullPathName());
+
+    if (! S_ISREG (existing.st_mode))
+        return juce::Result::fail ("cannot write " + path + ": it is " + describeNode (existing.st_mode)
+                                   + ", not a regular file");
 
     return juce::Result::ok();
 }
@@ -174,8 +255,8 @@ Report render (const RenderOptions& options,
     if (const auto nameCheck = checkOutputName (options.output, *format, formats); nameCheck.failed())
         return failure (badCommandLine, nameCheck.getErrorMessage());
 
-    if (const auto folderCheck = checkOutputFolder (options.output); folderCheck.failed())
-        return failure (fileFailed, folderCheck.getErrorMessage());
+    if (const auto outputCheck = checkOutput (options.input, options.output); outputCheck.failed())
+        return failure (fileFailed, outputCheck.getErrorMessage());
 
     HostStandIn host;
 
@@ -186,6 +267,7 @@ Report render (const RenderOptions& options,
         return failure (badCommandLine, "the plug-in does not publish every parameter given");
 
     const juce::TemporaryFile temporary (options.output);
+    const RemoveFileOnSignal removeOnSignal (temporary.getFile());
     auto writeStatus = juce::Result::ok();
     auto stream = std::make_unique<CheckedFileStream> (temporary.getFile(), writeStatus);
     const auto cannotWrite = [&] (const juce::Result& status)

@@ -10,9 +10,11 @@
 
 /** Runs one audio file through the plug-in in the host stand-in.
 
-    The output goes to a temporary file in the output's folder that is renamed
-    to the output only when everything has been written, so a failed run
-    leaves no output behind and an existing output untouched.
+    The input's header is checked against the file before it is read. The
+    output goes to a temporary file in the output's folder that is renamed
+    to the output only when everything has been written, so a failed or
+    interrupted run leaves no output behind and an existing output untouched.
+    An output that is the input, or no regular file, is refused.
 */
 namespace RenderJob
 {

@@ -211,6 +211,11 @@ juce::String RenderOptions::usage (const std::vector<HostStandIn::ParameterInfo>
     text << "  --block N   block size in samples, 1 to " << maximumBlockSize << " (default " << defaultBlockSize << ")\n"
          << "  --bits N    output bit depth, 8, 16, 24 or 32 (default: the input's; AIFF up to 24)\n"
          << "\n"
-         << "Exit status: 0 done, 1 the input or output file failed, 2 bad command line.\n";
+         << "The output is written to a temporary file beside OUTPUT that replaces it only once complete:\n"
+         << "a failed or interrupted run (Ctrl-C, SIGTERM) leaves OUTPUT as it was. OUTPUT must not be\n"
+         << "the input file under any name, nor a device or FIFO; such outputs are refused.\n"
+         << "\n"
+         << "Exit status: 0 done, 1 the input or output file failed, 2 bad command line,\n"
+         << "128+N stopped by signal N.\n";
     return text;
 }

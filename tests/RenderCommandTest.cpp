@@ -2,6 +2,18 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "HostStandIn.h"
 #include "TestSignal.h"
 #include "processor/ParameterIds.h"
@@ -14,13 +26,10 @@ struct Run
     juce::StringArray lines; // stdout and stderr together
 };
 
-// Runs the built velmorin-render. Debug builds of JUCE print their version
-// on start-up; that line is JUCE's, not the tool's, and is left out.
-Run runRender (const juce::StringArray& args)
+// Runs a command line. Debug builds of JUCE print their version on start-up;
+// that line is JUCE's, not the tool's, and is left out.
+Run runCommand (const juce::StringArray& command)
 {
-    juce::StringArray command (VELMORIN_RENDER_PATH);
-    command.addArray (args);
-
     juce::ChildProcess process;
     Run run;
 
@@ -37,6 +46,193 @@ Run runRender (const juce::StringArray& args)
 
     return run;
 }
+
+// Runs the built velmorin-render.
+Run runRender (const juce::StringArray& args)
+{
+    juce::StringArray command (VELMORIN_RENDER_PATH);
+    command.addArray (args);
+    return runCommand (command);
+}
+
+// Runs the built velmorin-render under valgrind's memcheck, which fails the
+// run (exit status 99, and its report among the lines) on any read of
+// uninitialised memory or outside a block.
+Run runRenderUnderMemcheck (const juce::StringArray& args)
+{
+    const juce::String valgrind (VELMORIN_VALGRIND_PATH);
+
+    if (valgrind.isEmpty())
+    {
+        ADD_FAILURE() << "valgrind is needed to check the reading of damaged headers (install-deps.sh installs it)";
+        return runRender (args);
+    }
+
+    juce::StringArray command (valgrind, "-q", "--error-exitcode=99", "--leak-check=no", VELMORIN_RENDER_PATH);
+    command.addArray (args);
+    return runCommand (command);
+}
+
+// Starts the built velmorin-render with its output thrown away and SIGINT and
+// SIGTERM at their default actions, whatever this process was given; the
+// process ID, or 0.
+pid_t spawnRender (const juce::StringArray& args)
+{
+    std::vector<std::string> strings { VELMORIN_RENDER_PATH };
+
+    for (auto& arg : args)
+        strings.push_back (arg.toStdString());
+
+    std::vector<char*> argv;
+
+    for (auto& string : strings)
+        argv.push_back (string.data());
+
+    argv.push_back (nullptr);
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init (&attributes);
+    sigset_t defaults;
+    sigemptyset (&defaults);
+    sigaddset (&defaults, SIGINT);
+    sigaddset (&defaults, SIGTERM);
+    posix_spawnattr_setsigdefault (&attributes, &defaults);
+    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF);
+
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init (&files);
+    posix_spawn_file_actions_addopen (&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    pid_t pid = 0;
+    const auto spawned = posix_spawn (&pid, argv[0], &files, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy (&files);
+    posix_spawnattr_destroy (&attributes);
+    return spawned == 0 ? pid : 0;
+}
+
+// Every entry under a folder: the bytes of each file, where each link points,
+// the type of anything else.
+std::map<std::string, std::string> snapshot (const juce::File& folder)
+{
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> entries;
+
+    for (auto& entry : fs::recursive_directory_iterator (folder.getFullPathName().toStdString()))
+    {
+        const auto status = entry.symlink_status();
+        auto& content = entries[entry.path().string()];
+
+        if (fs::is_regular_file (status))
+        {
+            juce::MemoryBlock bytes;
+            juce::File (entry.path().string()).loadFileAsData (bytes);
+            content.assign (static_cast<const char*> (bytes.getData()), bytes.getSize());
+        }
+        else
+        {
+            content = fs::is_symlink (status) ? "link to " + fs::read_symlink (entry.path()).string()
+                                              : "type " + std::to_string ((int) status.type());
+        }
+    }
+
+    return entries;
+}
+
+// The entries added, removed or changed between two snapshots; empty when none.
+juce::String changes (const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after)
+{
+    juce::StringArray changed;
+
+    for (auto& [path, content] : after)
+        if (auto found = before.find (path); found == before.end())
+            changed.add ("added " + path);
+        else if (found->second != content)
+            changed.add ("changed " + path);
+
+    for (auto& entry : before)
+        if (after.count (entry.first) == 0)
+            changed.add ("removed " + entry.first);
+
+    return changed.joinIntoString (", ");
+}
+
+// The header fields of a small stereo file, written out as the bytes of a WAV
+// or an AIFF file with any of them set apart from what the file holds.
+struct CraftedFile
+{
+    juce::uint16 channels = 2;
+    juce::uint16 bits = 16;
+    juce::uint32 sampleRate = 44100; // WAV only; AIFF files are at 44100 Hz
+    juce::uint32 fmtSize = 16;       // WAV
+    juce::uint32 frames = 100;       // AIFF
+    juce::uint32 dataSize = 400;     // declared by the data (WAV) or SSND (AIFF) chunk
+    juce::uint32 dataFollowing = 400;
+    const char* chunkBeforeData = nullptr; // an empty chunk of this ID...
+    juce::uint32 chunkBeforeDataSize = 0;  // ...that declares this size
+    size_t cutAt = 0;                      // keep only this many bytes (0: all)
+
+    juce::MemoryBlock wav() const
+    {
+        juce::MemoryOutputStream body;
+        body.write ("WAVEfmt ", 8);
+        body.writeInt ((int) fmtSize);
+        body.writeShort (1);
+        body.writeShort ((short) channels);
+        body.writeInt ((int) sampleRate);
+        body.writeInt ((int) (sampleRate * channels * bits / 8));
+        body.writeShort ((short) (channels * bits / 8));
+        body.writeShort ((short) bits);
+        writeDataChunk (body, "data", dataSize, false);
+        return file ("RIFF", body, false);
+    }
+
+    juce::MemoryBlock aiff() const
+    {
+        static const unsigned char rate44100[10] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
+        juce::MemoryOutputStream body;
+        body.write ("AIFFCOMM", 8);
+        body.writeIntBigEndian (18);
+        body.writeShortBigEndian ((short) channels);
+        body.writeIntBigEndian ((int) frames);
+        body.writeShortBigEndian ((short) bits);
+        body.write (rate44100, sizeof (rate44100));
+        writeDataChunk (body, "SSND", dataSize + 8, true);
+        return file ("FORM", body, true);
+    }
+
+private:
+    void writeDataChunk (juce::MemoryOutputStream& body, const char* id, juce::uint32 size, bool bigEndian) const
+    {
+        if (chunkBeforeData != nullptr)
+        {
+            body.write (chunkBeforeData, 4);
+            bigEndian ? body.writeIntBigEndian ((int) chunkBeforeDataSize) : body.writeInt ((int) chunkBeforeDataSize);
+        }
+
+        body.write (id, 4);
+        bigEndian ? body.writeIntBigEndian ((int) size) : body.writeInt ((int) size);
+
+        if (bigEndian)
+            body.writeRepeatedByte (0, 8); // SSND's offset and block size
+
+        body.writeRepeatedByte (0, dataFollowing);
+    }
+
+    juce::MemoryBlock file (const char* id, const juce::MemoryOutputStream& body, bool bigEndian) const
+    {
+        juce::MemoryOutputStream bytes;
+        bytes.write (id, 4);
+        bigEndian ? bytes.writeIntBigEndian ((int) body.getDataSize()) : bytes.writeInt ((int) body.getDataSize());
+        bytes << body.getMemoryBlock();
+        auto block = bytes.getMemoryBlock();
+
+        if (cutAt > 0)
+            block.setSize (cutAt);
+
+        return block;
+    }
+};
 
 void writeFile (juce::AudioFormat& format, const juce::File& file, const juce::AudioBuffer<float>& buffer,
                 double sampleRate, int bits)
@@ -206,8 +402,50 @@ TEST_F (RenderCommand, RefusesBadInputWithOneLineAnExitStatusAndNoOutputFile)
     const auto aiffInput = folder.getChildFile ("input.aiff");
     writeFile (aiff, aiffInput, TestSignal::make (44100.0, 100), 44100.0, 24);
 
+    // Damaged headers, each a few bytes.
+    const auto crafted = [this] (const char* name, const juce::MemoryBlock& bytes)
+    {
+        const auto file = folder.getChildFile (name);
+        EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        return file.getFullPathName();
+    };
+
+    CraftedFile hugeData, headerOnly, hugeFmt, hugeChunk, emptyChunk, manyChannels, noRate, cutInRate, negativeFrames;
+    hugeData.dataSize = 0xffffffff;
+    headerOnly.dataSize = 17640; // 0.1 s
+    headerOnly.dataFollowing = 0;
+    hugeFmt.fmtSize = 0x7ffffff0;
+    hugeChunk.chunkBeforeData = "LIST";
+    hugeChunk.chunkBeforeDataSize = 0xfffffff0;
+    emptyChunk.chunkBeforeData = "junk"; // JUCE's reader stops at an empty chunk
+    manyChannels.channels = 65535;
+    manyChannels.bits = 8;
+    noRate.sampleRate = 0;
+    cutInRate.cutAt = 31; // three of the rate's ten bytes
+    negativeFrames.frames = 0xffffffff;
+
+    const auto hugeDataWav = crafted ("huge-data.wav", hugeData.wav());
+    const auto headerOnlyWav = crafted ("header-only.wav", headerOnly.wav());
+    const auto hugeFmtWav = crafted ("huge-fmt.wav", hugeFmt.wav());
+    const auto hugeChunkWav = crafted ("huge-chunk.wav", hugeChunk.wav());
+    const auto emptyChunkWav = crafted ("empty-chunk.wav", emptyChunk.wav());
+    const auto manyChannelsWav = crafted ("many-channels.wav", manyChannels.wav());
+    const auto noRateWav = crafted ("no-rate.wav", noRate.wav());
+    const auto cutInRateAiff = crafted ("cut-in-rate.aiff", cutInRate.aiff());
+    const auto negativeFramesAiff = crafted ("negative-frames.aiff", negativeFrames.aiff());
+
     const auto in = input.getFullPathName();
     const auto out = outputs.getChildFile ("out.wav").getFullPathName();
+
+    // Other names for the input, and outputs that are no plain files. They
+    // stand beside the input, where the temporary file would be made.
+    const auto symbolicLink = folder.getChildFile ("link.wav");
+    ASSERT_TRUE (input.createSymbolicLink (symbolicLink, false));
+    const auto hardLink = folder.getChildFile ("hard.wav");
+    ASSERT_EQ (::link (in.toRawUTF8(), hardLink.getFullPathName().toRawUTF8()), 0);
+    const auto throughParent = juce::File (outputs.getFullPathName() + "/../" + input.getFileName()).getFullPathName();
+    const auto fifo = folder.getChildFile ("fifo.wav").getFullPathName();
+    ASSERT_EQ (::mkfifo (fifo.toRawUTF8(), 0600), 0);
 
     struct Case
     {
@@ -215,9 +453,10 @@ TEST_F (RenderCommand, RefusesBadInputWithOneLineAnExitStatusAndNoOutputFile)
         juce::StringArray args;
         int exitCode;
         juce::String message;
+        bool underMemcheck = false;
     };
 
-    const Case cases[] = {
+    std::vector<Case> cases = {
         { "missing input", { folder.getChildFile ("missing.wav").getFullPathName(), out }, 1,
           "cannot find input file " + folder.getChildFile ("missing.wav").getFullPathName() },
         { "input is a folder", { folder.getFullPathName(), out }, 1,
@@ -261,17 +500,56 @@ TEST_F (RenderCommand, RefusesBadInputWithOneLineAnExitStatusAndNoOutputFile)
         { "block size missing", { in, out, "--block" }, 2, "option --block needs a value" },
         { "unknown option", { in, out, "--gain=3" }, 2, "unknown option --gain (see --help)" },
         { "no output", { in }, 2, "expected an input file and an output file (see --help)" },
+        { "output is the input", { in, in }, 1, "cannot write " + in + ": it is the input file " + in },
+        { "output is a symbolic link to the input", { in, symbolicLink.getFullPathName() }, 1,
+          "cannot write " + symbolicLink.getFullPathName() + ": it is the input file " + in },
+        { "output is a hard link to the input", { in, hardLink.getFullPathName() }, 1,
+          "cannot write " + hardLink.getFullPathName() + ": it is the input file " + in },
+        { "output is the input through ..", { in, throughParent }, 1,
+          "cannot write " + throughParent + ": it is the input file " + in },
+        { "output is a FIFO", { in, fifo }, 1, "cannot write " + fifo + ": it is a FIFO, not a regular file" },
+        { "data chunk of 0xFFFFFFFF bytes", { hugeDataWav, out }, 1,
+          hugeDataWav + " has a damaged header: its data chunk declares 4294967295 bytes, but only 400 follow", true },
+        { "header-only WAV", { headerOnlyWav, out }, 1,
+          headerOnlyWav + " has a damaged header: its data chunk declares 17640 bytes, but only 0 follow", true },
+        { "fmt chunk of 0x7FFFFFF0 bytes", { hugeFmtWav, out }, 1,
+          hugeFmtWav + " has a damaged header: its fmt chunk declares 2147483632 bytes, but only 424 follow", true },
+        { "chunk of 0xFFFFFFF0 bytes", { hugeChunkWav, out }, 1,
+          hugeChunkWav + " has a damaged header: its LIST chunk declares 4294967280 bytes, but only 408 follow", true },
+        { "empty chunk before the data", { emptyChunkWav, out }, 1,
+          emptyChunkWav + " is laid out in a way that cannot be read: the reader finds 0 frames where the header declares 100", true },
+        { "65535 channels", { manyChannelsWav, out }, 1, manyChannelsWav + " has 65535 channels; it must be stereo", true },
+        { "sample rate 0", { noRateWav, out }, 1,
+          noRateWav + " has a damaged header: its sample rate (0 Hz) is outside 1 Hz to 1 MHz", true },
+        { "AIFF cut inside its sample rate", { cutInRateAiff, outputs.getChildFile ("out.aiff").getFullPathName() }, 1,
+          cutInRateAiff + " has a damaged header: its COMM chunk declares 18 bytes, but only 11 follow", true },
+        { "AIFF of 0xFFFFFFFF (-1) frames", { negativeFramesAiff, outputs.getChildFile ("out.aiff").getFullPathName() }, 1,
+          negativeFramesAiff + " has a damaged header: it declares 4294967295 frames (17179869180 bytes), but its SSND chunk holds 400 bytes", true },
     };
+
+    // A character device where the test may make one (as root, outside some containers).
+    const auto device = folder.getChildFile ("device.wav").getFullPathName();
+
+    if (::mknod (device.toRawUTF8(), S_IFCHR | 0600, makedev (1, 3)) == 0) // what /dev/null is
+        cases.push_back ({ "output is a character device", { in, device }, 1,
+                           "cannot write " + device + ": it is a character device, not a regular file" });
+    else
+        std::cout << "[ NOTE     ] no character device can be made here (" << std::strerror (errno)
+                  << "); the output-is-a-device case is left out" << std::endl;
+
+    // No case may change, add or remove anything: not the input, not an existing output.
+    const auto before = snapshot (folder);
 
     for (auto& c : cases)
     {
-        const auto run = runRender (c.args);
+        const auto run = c.underMemcheck ? runRenderUnderMemcheck (c.args) : runRender (c.args);
 
         EXPECT_EQ (run.exitCode, c.exitCode) << c.what;
-        ASSERT_EQ (run.lines.size(), 1) << c.what << ":\n" << run.lines.joinIntoString ("\n");
+        EXPECT_EQ (run.lines.size(), 1) << c.what << ":\n" << run.lines.joinIntoString ("\n");
         EXPECT_TRUE (run.lines[0].startsWith ("velmorin-render: " + c.message)) << c.what << ": " << run.lines[0];
         EXPECT_EQ (outputs.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << c.what;
         EXPECT_FALSE (folder.getChildFile ("nowhere").exists()) << c.what;
+        EXPECT_EQ (changes (before, snapshot (folder)), "") << c.what;
     }
 }
 
@@ -285,4 +563,87 @@ TEST_F (RenderCommand, AFailedRunLeavesAnExistingOutputAsItWas)
     EXPECT_EQ (run.exitCode, 1);
     EXPECT_EQ (output.loadFileAsString(), "an earlier result");
     EXPECT_EQ (outputs.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+TEST_F (RenderCommand, ReplacesAnExistingOutputOnlyWithOneWholeFile)
+{
+    const auto input = stereoWav (48000.0, 144000, 24); // 3 s
+    const auto output = outputs.getChildFile ("kept.wav");
+    juce::WavAudioFormat wav;
+    writeFile (wav, output, TestSignal::make (48000.0, 480000), 48000.0, 24); // a longer earlier result
+
+    // Written in place, the new file would leave the old one's tail behind it.
+    auto run = runRender ({ input.getFullPathName(), output.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.lines.joinIntoString ("\n");
+
+    juce::MemoryBlock rendered;
+    ASSERT_TRUE (output.loadFileAsData (rendered));
+    ASSERT_GT (rendered.getSize(), 44u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (rendered.begin() + 4) + 8u, rendered.getSize());
+    const auto reader = openAudio (output);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 144000);
+
+    // With a file size limit just under the output's size, the last buffered
+    // write reaches the disk only in part: that is a failure, and the earlier
+    // output stays as it was.
+    const auto limitKiB = juce::String ((rendered.getSize() - 1) / 1024);
+    run = runCommand ({ "/bin/bash", "-c", "trap '' XFSZ; ulimit -f " + limitKiB + " && exec \"$@\"", "bash",
+                        VELMORIN_RENDER_PATH, input.getFullPathName(), output.getFullPathName(), "parGain=-6" });
+
+    EXPECT_EQ (run.exitCode, 1);
+    ASSERT_EQ (run.lines.size(), 1) << run.lines.joinIntoString ("\n");
+    EXPECT_TRUE (run.lines[0].startsWith ("velmorin-render: cannot write " + output.getFullPathName() + ": only "))
+        << run.lines[0];
+    juce::MemoryBlock kept;
+    ASSERT_TRUE (output.loadFileAsData (kept));
+    EXPECT_TRUE (kept == rendered);
+    EXPECT_EQ (outputs.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+TEST_F (RenderCommand, AnInterruptedRenderRemovesItsTemporaryFileAndKeepsTheOutput)
+{
+    // Ten minutes of silence, made at once as a header and a sparse file; it
+    // takes seconds to render.
+    CraftedFile silence;
+    silence.sampleRate = 48000;
+    silence.dataSize = 48000 * 600 * 4;
+    silence.dataFollowing = 0;
+    const auto header = silence.wav();
+    const auto input = folder.getChildFile ("long.wav");
+    ASSERT_TRUE (input.replaceWithData (header.getData(), header.getSize()));
+    ASSERT_EQ (::truncate (input.getFullPathName().toRawUTF8(), (off_t) (header.getSize() + silence.dataSize)), 0);
+
+    const auto output = outputs.getChildFile ("kept.wav");
+    ASSERT_TRUE (output.replaceWithText ("an earlier result"));
+
+    for (const int signalNumber : { SIGINT, SIGTERM })
+    {
+        const auto pid = spawnRender ({ input.getFullPathName(), output.getFullPathName() });
+        ASSERT_GT (pid, 0);
+
+        // Signalled while the temporary file is being written, a megabyte in.
+        const auto writing = [&]
+        {
+            for (auto& file : outputs.findChildFiles (juce::File::findFiles, false))
+                if (file != output && file.getSize() > (1 << 20))
+                    return true;
+
+            return false;
+        };
+
+        for (const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+             ! writing() && juce::Time::getMillisecondCounter() < deadline;)
+            juce::Thread::sleep (5);
+
+        EXPECT_TRUE (writing()) << "no temporary file is being written";
+        ASSERT_EQ (::kill (pid, signalNumber), 0);
+        int status = 0;
+        ASSERT_EQ (::waitpid (pid, &status, 0), pid);
+
+        EXPECT_TRUE (WIFEXITED (status)) << signalNumber;
+        EXPECT_EQ (WEXITSTATUS (status), 128 + signalNumber);
+        EXPECT_EQ (output.loadFileAsString(), "an earlier result") << signalNumber;
+        EXPECT_EQ (outputs.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << signalNumber;
+    }
 }
