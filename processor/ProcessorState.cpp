@@ -45,11 +45,7 @@ void applySavedValue (juce::AudioProcessorParameter& parameter, double value)
     within the editor's own size limits. */
 void applyEditorSize (VelmorinAudioProcessorEditor& editor, int height)
 {
-    // The product is computed in single precision; the clamp keeps the
-    // conversion to int defined for any height a state can hold.
-    const auto width = (int) juce::jlimit (0.0f, (float) (1 << 30), (float) height * editor.aspectRatio);
-
-    auto bounds = editor.getBounds().withSize (width, height);
+    auto bounds = editor.getBounds().withSize (editor.widthForHeight (height), height);
 
     if (auto* constrainer = editor.getConstrainer())
         constrainer->checkBounds (bounds, editor.getBounds(), bounds, false, false, false, false);
