@@ -90,23 +90,28 @@ void VelmorinAudioProcessor::setStateInformation (const void* data, int sizeInBy
 {
     const RestoringScope restoring (restoringState);
 
-    // Our own blocks can be exactly 200 bytes long, so readable XML comes
-    // first; only a block that holds none is taken for a legacy form by size.
-    const auto xml = StateBlock::readXml (data, sizeInBytes);
+    // A block that begins with the binary XML magic is XML or nothing: our own
+    // blocks can be exactly 200 bytes long, and the magic read as a legacy
+    // block's first float (about 6e-19) is no value an older version wrote.
+    // Only a block without the magic is taken for a legacy form by its size.
     const auto* bytes = static_cast<const char*> (data);
 
-    if (xml == nullptr && bytes != nullptr && sizeInBytes == StateBlock::legacyBlockSize)
+    if (bytes != nullptr && ! StateBlock::hasXmlMagic (bytes, sizeInBytes))
     {
-        loadLegacyState (bytes);
-        return;
+        if (sizeInBytes == StateBlock::legacyBlockSize)
+        {
+            loadLegacyState (bytes);
+            return;
+        }
+
+        if (sizeInBytes == StateBlock::legacyBundleSize)
+        {
+            loadLegacyState (bytes + StateBlock::legacyBundleOffset);
+            return;
+        }
     }
 
-    if (xml == nullptr && bytes != nullptr && sizeInBytes == StateBlock::legacyBundleSize)
-    {
-        loadLegacyState (bytes + StateBlock::legacyBundleOffset);
-        return;
-    }
-
+    const auto xml = StateBlock::readXml (data, sizeInBytes);
     readStateFromXml (xml.get());
 
     // Read once: an open editor's paint may write the height meanwhile.

@@ -214,6 +214,53 @@ TEST (SavedState, elementWithTheTagButNoAttributesOnlyTriggersTheFirstLoadRule)
     EXPECT_EQ (valueOf (fresh, ParameterIds::air), userValues[4]);
 }
 
+// However a host cuts a saved block short, the load gives all of it or none
+// of it: only a cut that leaves the element whole (dropping at most the final
+// zero byte) loads, and every other cut, the one at exactly 200 bytes among
+// them, changes no parameter and not the height.
+TEST (SavedState, everyTruncationOfASavedBlockLoadsWhollyOrNotAtAll)
+{
+    VelmorinAudioProcessor source;
+    setValues (source, { 0.0015f, 0.37f, 0.25f, 0.4999f, 1.0e-6f, 0.123456789f });
+    source.uiHeight = 1000;
+    const auto block = saveState (source);
+    ASSERT_GT (block.getSize(), 200u);
+
+    for (size_t length = 0; length <= block.getSize(); ++length)
+    {
+        SCOPED_TRACE (testing::Message() << "first " << length << " of " << block.getSize() << " bytes");
+        VelmorinAudioProcessor processor;
+        setValues (processor, userValues);
+        processor.uiHeight = 300;
+        const auto before = valuesOf (processor);
+
+        processor.setStateInformation (block.getData(), (int) length);
+
+        const auto loadsWhole = length + 1 >= block.getSize();
+        EXPECT_EQ (valuesOf (processor), loadsWhole ? valuesOf (source) : before);
+        EXPECT_EQ (processor.uiHeight, loadsWhole ? 1000 : 300);
+    }
+}
+
+TEST (SavedState, completeDocumentsOfOtherShapesAreRead)
+{
+    const char* texts[] {
+        "<VLMR_3 uiHeight='640' parAir='0.5'/>",
+        "<VLMR_3 uiHeight=\"640\" parAir=\"0.5\" ></VLMR_3 >",
+        "<?xml version=\"1.0\"?>\n<!-- saved -->\n<VLMR_3 uiHeight=\"640\" parAir=\"0.5\">text<a b=\"1\"/><![CDATA[x]]></VLMR_3>\n<!-- end -->\n",
+    };
+
+    for (const auto* text : texts)
+    {
+        SCOPED_TRACE (text);
+        VelmorinAudioProcessor processor;
+        loadState (processor, binaryXmlBlock (text));
+
+        EXPECT_EQ (processor.uiHeight, 640);
+        EXPECT_EQ (valueOf (processor, ParameterIds::air), 0.5f);
+    }
+}
+
 TEST (SavedState, tagMatchesInAnyCaseButAttributeNamesMustMatchExactly)
 {
     VelmorinAudioProcessor processor;
@@ -294,6 +341,14 @@ TEST (SavedState, unreadableBlocksChangeNothing)
         { "instruction inside the element", binaryXmlBlock ("<VLMR_3 uiHeight=\"900\" parAir=\"1.0\"><?x?>a</VLMR_3>") },
         { "unknown entity ending in a character reference",
           binaryXmlBlock ("<VLMR_3 uiHeight=\"900\" parAir=\"1.0\">&<a>&#x41;</VLMR_3>") },
+        { "cut after an attribute's opening quote",
+          binaryXmlBlock ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <VLMR_3 uiHeight=\"900\" parGain=\"1.0\" parStereoWidth=\"") },
+        { "cut inside the start tag", binaryXmlBlock ("<VLMR_3 uiHeight=\"900\" parAir=\"1.0\"") },
+        { "start tag without an end tag", binaryXmlBlock ("<VLMR_3 uiHeight=\"900\" parAir=\"1.0\">") },
+        { "end tag of another element", binaryXmlBlock ("<VLMR_3 uiHeight=\"900\" parAir=\"1.0\"></VLMR_2>") },
+        { "comment left open inside the start tag", binaryXmlBlock ("<VLMR_3 uiHeight=\"900\" parAir=\"1.0\" <!-- />") },
+        { "text after the element", binaryXmlBlock ("<VLMR_3 uiHeight=\"900\" parAir=\"1.0\"/>trailing") },
+        { "a second element", binaryXmlBlock ("<VLMR_3 uiHeight=\"900\" parAir=\"1.0\"/><VLMR_3/>") },
     };
 
     for (const auto& [what, block] : cases)
