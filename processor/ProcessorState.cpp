@@ -120,8 +120,11 @@ void VelmorinAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (loadedHeight > 0)
         resizeOpenEditor (*this, loadedHeight);
 
-    // First load: a state that never saw an editor gets a new instance's start values.
-    if (loadedHeight == 0)
+    // First load, under AAX only, where sessions have always loaded this way:
+    // a state that never saw an editor gets a new instance's start values and
+    // the opening height. In every other format a session saved without the
+    // window ever opened comes back exactly as it was saved.
+    if (loadedHeight == 0 && wrapperType == wrapperType_AAX)
     {
         uiHeight = firstLoadHeight;
         applyInitialSettings();

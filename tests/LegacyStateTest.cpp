@@ -109,9 +109,11 @@ TEST (LegacyState, loudTypeFollowsTheSwitchThenTheKind)
 
 TEST (LegacyState, keepsTheEditorHeightAndNeverGetsTheStartValues)
 {
+    // AAX is the format whose XML loads may apply the start values.
     for (const auto height : { 0, 700 })
     {
-        VelmorinAudioProcessor processor;
+        const auto aaxProcessor = makeProcessorAs (juce::AudioProcessor::wrapperType_AAX);
+        auto& processor = *aaxProcessor;
         processor.uiHeight = height;
 
         LegacyBlock::of (1.0f, 0.0f, 0.2f, 0.5f, 0.0f, 0.0f, 0.0f).loadInto (processor);
