@@ -153,21 +153,24 @@ TEST_P (RealHost, AHostSeesItsIdentityStereoBusesNoLatencyAndTheSixParameters)
         EXPECT_NEAR (realValueOf (*parameter, parameter->getDefaultValue()), expected.defaultValue, 1.0e-4f) << expected.id;
     }
 
-    // Anything more is the format's own: its bypass switch and, in VST3, the
-    // parameters through which JUCE's wrapper passes MIDI controllers on.
+    // Anything more is the format's own bypass switch; MIDI input reaches the
+    // plug-in as events, never as extra parameters.
     int ours = 0;
 
     for (auto* parameter : instance.getParameters())
     {
         const auto isOurs = std::any_of (std::begin (expectedParameters), std::end (expectedParameters),
                                          [&] (auto& expected) { return plugin.parameter (expected.id) == parameter; });
-        const auto isFormats = parameter == instance.getBypassParameter()
-                            || (juce::String (GetParam()) == "VST3" && parameter->getName (64).startsWith ("MIDI CC "));
+        const auto isFormats = parameter == instance.getBypassParameter();
         ours += isOurs ? 1 : 0;
         EXPECT_TRUE (isOurs || isFormats) << parameter->getName (64);
     }
 
     EXPECT_EQ (ours, (int) std::size (expectedParameters));
+
+    EXPECT_EQ (instance.getParameters().size(), 7) << "the six and the format's bypass";
+    EXPECT_NE (instance.getBypassParameter(), nullptr);
+    EXPECT_TRUE (instance.acceptsMidi());
 }
 
 TEST_P (RealHost, RendersExactlyWhatTheInProcessProcessorRendersForTheSameSettings)
