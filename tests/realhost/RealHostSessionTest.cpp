@@ -1,5 +1,6 @@
 // Sessions saved and reopened through JUCE's own plug-in hosting of the built
-// bundles: what a host stores comes back exactly in a new instance.
+// bundles: what a host stores comes back exactly in a new instance, and a
+// damaged session never crashes the host.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,9 @@
 #include "processor/ParameterIds.h"
 
 #include <array>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -103,6 +107,37 @@ void expectSameValues (const Values& actual, const Values& expected)
 }
 
 class SessionInRealHost : public ::testing::TestWithParam<const char*> {};
+
+/** The VST3 host's state: its component's chunk, which is the wrapper's
+    trailer appended to the plug-in's own block, base64 inside JUCE's XML. */
+struct Vst3HostState
+{
+    explicit Vst3HostState (const juce::MemoryBlock& hostState)
+        : xml (juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+    {
+        if (auto* component = componentElement())
+            componentChunk.fromBase64Encoding (component->getAllSubText());
+    }
+
+    juce::MemoryBlock withComponentChunk (const juce::MemoryBlock& chunk) const
+    {
+        auto copy = *xml;
+        auto* component = copy.getChildByName ("IComponent");
+        component->deleteAllTextElements();
+        component->addTextElement (chunk.toBase64Encoding());
+
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (copy, block);
+        return block;
+    }
+
+    juce::XmlElement* componentElement() const { return xml != nullptr ? xml->getChildByName ("IComponent") : nullptr; }
+
+    std::unique_ptr<juce::XmlElement> xml;
+    juce::MemoryBlock componentChunk;
+};
+
+constexpr const char* privateDataIdentifier = "JUCEPrivateData";
 } // namespace
 
 TEST_P (SessionInRealHost, ReopensWithEverySavedValueWhenTheWindowWasNeverShown)
@@ -126,3 +161,72 @@ TEST_P (SessionInRealHost, ReopensWithEverySavedValueWhenTheWindowWasNeverShown)
 }
 
 INSTANTIATE_TEST_SUITE_P (BuiltBundles, SessionInRealHost, ::testing::Values ("VST3", "LV2"));
+
+// JUCE's VST3 wrapper appends a trailer to the plug-in's own block: an 8-byte
+// zero, its private data (a value tree holding its bypass switch), the size
+// of that data as an 8-byte little-endian number, and an identifier. However
+// the trailer is damaged, the host must survive the load, and the plug-in's
+// own settings must still come back.
+TEST (Vst3SessionInRealHost, DamagedTrailerIsIgnoredAndThePluginsOwnStateLoads)
+{
+    Values saved {};
+    const Vst3HostState state (savedUserSession ("VST3", saved));
+    ASSERT_NE (state.componentElement(), nullptr);
+
+    const auto& chunk = state.componentChunk;
+    const auto* bytes = static_cast<const juce::uint8*> (chunk.getData());
+    const auto identifierSize = std::strlen (privateDataIdentifier);
+    const auto ownSize = 9 + (size_t) juce::ByteOrder::littleEndianInt (bytes + 4); // the binary XML block
+    ASSERT_GT (chunk.getSize(), ownSize + 16 + identifierSize);
+    ASSERT_EQ (juce::String::fromUTF8 ((const char*) bytes + chunk.getSize() - identifierSize, (int) identifierSize),
+               privateDataIdentifier);
+
+    const auto sizeField = chunk.getSize() - identifierSize - 8;
+    const auto storedSize = (juce::int64) juce::ByteOrder::littleEndianInt64 (bytes + sizeField);
+
+    struct Damage
+    {
+        juce::String what;
+        juce::MemoryBlock chunk;
+    };
+
+    std::vector<Damage> damages;
+
+    auto withSize = [&] (juce::int64 size)
+    {
+        auto damaged = chunk;
+        const auto littleEndian = juce::ByteOrder::swapIfBigEndian ((juce::uint64) size);
+        damaged.copyFrom (&littleEndian, (int) sizeField, sizeof (littleEndian));
+        return damaged;
+    };
+
+    for (const auto& [what, size] : { std::pair { "size one more", storedSize + 1 }, { "size one less", storedSize - 1 },
+                                      { "size zero", 0 }, { "size of the whole chunk", (juce::int64) chunk.getSize() },
+                                      { "size -1", -1 }, { "size at the top of int64", std::numeric_limits<juce::int64>::max() } })
+        damages.push_back ({ what, withSize (size) });
+
+    // Every byte of the trailer: a small value, a value that turns a count
+    // prefix into a four-byte count, and two that set high bits.
+    for (auto offset = ownSize; offset < chunk.getSize(); ++offset)
+        for (const auto value : { 0x01, 0x04, 0x80, 0xff })
+        {
+            if (bytes[offset] == value)
+                continue;
+
+            auto damaged = chunk;
+            static_cast<juce::uint8*> (damaged.getData())[offset] = (juce::uint8) value;
+            damages.push_back ({ "byte " + juce::String (offset) + " set to " + juce::String (value), damaged });
+        }
+
+    for (const auto& damage : damages)
+    {
+        SCOPED_TRACE (damage.what.toStdString());
+        Session reopened ("VST3");
+        ASSERT_NE (reopened.plugin.instance, nullptr) << reopened.plugin.error;
+        reopened.load (state.withComponentChunk (damage.chunk));
+
+        expectSameValues (reopened.values(), saved);
+        EXPECT_EQ (reopened.plugin.instance->getBypassParameter()->getValue(), 0.0f)
+            << "the saved bypass was on, but the damaged trailer that holds it is ignored";
+    }
+}

@@ -6,6 +6,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "AllocationCounter.h"
 #include "HostedPlugin.h"
 #include "tests/JuceTestEnvironment.h"
 #include "processor/ParameterIds.h"
@@ -171,6 +172,36 @@ TEST_P (RealHost, AHostSeesItsIdentityStereoBusesNoLatencyAndTheSixParameters)
     EXPECT_EQ (instance.getParameters().size(), 7) << "the six and the format's bypass";
     EXPECT_NE (instance.getBypassParameter(), nullptr);
     EXPECT_TRUE (instance.acceptsMidi());
+}
+
+TEST_P (RealHost, ProcessesBlocksWithoutAllocating)
+{
+    auto& instance = *plugin.instance;
+    auto audio = makeInput();
+    juce::MidiBuffer midi;
+
+    auto processAll = [&]
+    {
+        for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+        {
+            juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, blockSize);
+            instance.processBlock (block, midi);
+        }
+    };
+
+    // The first blocks may still settle the host's and the wrapper's own buffers.
+    processAll();
+
+    long allocations = 0;
+
+    for (int pass = 0; pass < 10; ++pass)
+    {
+        const AllocationCounter counter;
+        processAll();
+        allocations += counter.count();
+    }
+
+    EXPECT_EQ (allocations, 0) << GetParam() << ": over " << 10 * numBlocks << " blocks";
 }
 
 TEST_P (RealHost, RendersExactlyWhatTheInProcessProcessorRendersForTheSameSettings)
