@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to setStateInformation, as a host loading a damaged
 // or hostile session would, once into a processor built as the AAX wrapper
 // builds it (the one format with the first-load rule) and once into one built
-// as every other format's wrapper does. Besides what the sanitizers catch (crash, overrun,
-// undefined behaviour, leak) and libFuzzer's own time and memory limits, an
-// input is a finding when it:
+// as every other format's wrapper does. Besides what the sanitizers catch
+// (crash, overrun, undefined behaviour, leak) and libFuzzer's own time and
+// memory limits, an input is a finding when it:
 //   - reaches a JUCE assertion outside its XML reader (each marks input that
 //     JUCE was not meant to be given; the reader itself asserts on odd names
 //     and encodings in the text it parses, and copes with them),
