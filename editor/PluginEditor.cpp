@@ -22,7 +22,7 @@ VelmorinAudioProcessorEditor::VelmorinAudioProcessorEditor (VelmorinAudioProcess
     // height that is out of range (or negative) back into it.
     const int savedHeight = pluginProcessor.uiHeight;
     if (savedHeight != 0)
-        setSize ((int) ((float) savedHeight * aspectRatio), savedHeight);
+        setSize (widthForHeight (savedHeight), savedHeight);
     else
         setSize ((int) (aspectRatio * (double) openingHeight), openingHeight);
 
@@ -35,6 +35,14 @@ VelmorinAudioProcessorEditor::VelmorinAudioProcessorEditor (VelmorinAudioProcess
 VelmorinAudioProcessorEditor::~VelmorinAudioProcessorEditor()
 {
     basePanel.reset();
+}
+
+int VelmorinAudioProcessorEditor::widthForHeight (int height) const noexcept
+{
+    // Near the top of int the product rounds up past it; a negative height
+    // gives no width, as setSize would make of it anyway.
+    constexpr auto widest = (float) (1 << 30);
+    return (int) juce::jlimit (0.0f, widest, (float) height * aspectRatio);
 }
 
 void VelmorinAudioProcessorEditor::paint (juce::Graphics&)

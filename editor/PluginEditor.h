@@ -28,6 +28,11 @@ public:
         with it after a load. */
     float aspectRatio = 1.0f;
 
+    /** The width that goes with `height`: `aspectRatio` times it in single
+        precision, truncated, and bounded so that the conversion to int stays
+        defined for any height a saved state can hold. */
+    int widthForHeight (int height) const noexcept;
+
 private:
     VelmorinAudioProcessor& pluginProcessor;
 

@@ -45,11 +45,7 @@ void applySavedValue (juce::AudioProcessorParameter& parameter, double value)
     within the editor's own size limits. */
 void applyEditorSize (VelmorinAudioProcessorEditor& editor, int height)
 {
-    // The product is computed in single precision; the clamp keeps the
-    // conversion to int defined for any height a state can hold.
-    const auto width = (int) juce::jlimit (0.0f, (float) (1 << 30), (float) height * editor.aspectRatio);
-
-    auto bounds = editor.getBounds().withSize (width, height);
+    auto bounds = editor.getBounds().withSize (editor.widthForHeight (height), height);
 
     if (auto* constrainer = editor.getConstrainer())
         constrainer->checkBounds (bounds, editor.getBounds(), bounds, false, false, false, false);
@@ -94,23 +90,28 @@ void VelmorinAudioProcessor::setStateInformation (const void* data, int sizeInBy
 {
     const RestoringScope restoring (restoringState);
 
-    // Our own blocks can be exactly 200 bytes long, so readable XML comes
-    // first; only a block that holds none is taken for a legacy form by size.
-    const auto xml = StateBlock::readXml (data, sizeInBytes);
+    // A block that begins with the binary XML magic is XML or nothing: our own
+    // blocks can be exactly 200 bytes long, and the magic read as a legacy
+    // block's first float (about 6e-19) is no value an older version wrote.
+    // Only a block without the magic is taken for a legacy form by its size.
     const auto* bytes = static_cast<const char*> (data);
 
-    if (xml == nullptr && bytes != nullptr && sizeInBytes == StateBlock::legacyBlockSize)
+    if (bytes != nullptr && ! StateBlock::hasXmlMagic (bytes, sizeInBytes))
     {
-        loadLegacyState (bytes);
-        return;
+        if (sizeInBytes == StateBlock::legacyBlockSize)
+        {
+            loadLegacyState (bytes);
+            return;
+        }
+
+        if (sizeInBytes == StateBlock::legacyBundleSize)
+        {
+            loadLegacyState (bytes + StateBlock::legacyBundleOffset);
+            return;
+        }
     }
 
-    if (xml == nullptr && bytes != nullptr && sizeInBytes == StateBlock::legacyBundleSize)
-    {
-        loadLegacyState (bytes + StateBlock::legacyBundleOffset);
-        return;
-    }
-
+    const auto xml = StateBlock::readXml (data, sizeInBytes);
     readStateFromXml (xml.get());
 
     // Read once: an open editor's paint may write the height meanwhile.
@@ -119,8 +120,11 @@ void VelmorinAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (loadedHeight > 0)
         resizeOpenEditor (*this, loadedHeight);
 
-    // First load: a state that never saw an editor gets a new instance's start values.
-    if (loadedHeight == 0)
+    // First load, under AAX only, where sessions have always loaded this way:
+    // a state that never saw an editor gets a new instance's start values and
+    // the opening height. In every other format a session saved without the
+    // window ever opened comes back exactly as it was saved.
+    if (loadedHeight == 0 && wrapperType == wrapperType_AAX)
     {
         uiHeight = firstLoadHeight;
         applyInitialSettings();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -101,6 +102,192 @@ bool hasInstructionAfterDeclaration (const char* text, int size)
     return false;
 }
 
+/** Follows the markup of a document just far enough to tell whether its root
+    element closes inside the text and nothing but white space, comments and
+    processing instructions stand around it. Names, values and text are not
+    checked here: JUCE's parser reads them afterwards. */
+class DocumentShape
+{
+public:
+    DocumentShape (const char* textToScan, int sizeToScan) : text (textToScan), size (sizeToScan) {}
+
+    bool isWhole()
+    {
+        return skipMisc() && element (1) && skipMisc() && position == size;
+    }
+
+private:
+    bool startsWith (const char* prefix) const
+    {
+        const auto length = (int) std::strlen (prefix);
+        return position + length <= size && std::memcmp (text + position, prefix, (size_t) length) == 0;
+    }
+
+    bool skipPast (const char* terminator)
+    {
+        const auto length = (int) std::strlen (terminator);
+
+        for (; position + length <= size; ++position)
+        {
+            if (std::memcmp (text + position, terminator, (size_t) length) == 0)
+            {
+                position += length;
+                return true;
+            }
+        }
+
+        return false;
+    }
+
+    void skipSpace()
+    {
+        while (position < size && juce::CharacterFunctions::isWhitespace (text[position]))
+            ++position;
+    }
+
+    // White space, comments and processing instructions (the declaration among them).
+    bool skipMisc()
+    {
+        for (;;)
+        {
+            skipSpace();
+
+            if (startsWith ("<!--"))
+            {
+                if (! skipPast ("-->"))
+                    return false;
+            }
+            else if (startsWith ("<?"))
+            {
+                if (! skipPast ("?>"))
+                    return false;
+            }
+            else
+            {
+                return true;
+            }
+        }
+    }
+
+    static bool isNameChar (char c)
+    {
+        return (unsigned char) c >= 0x80 || juce::CharacterFunctions::isLetterOrDigit (c)
+            || c == '_' || c == '-' || c == ':' || c == '.';
+    }
+
+    // The name at the current position, empty if there is none.
+    std::string_view name()
+    {
+        const auto start = position;
+
+        while (position < size && isNameChar (text[position]))
+            ++position;
+
+        return { text + start, (size_t) (position - start) };
+    }
+
+    bool expect (char c)
+    {
+        if (position >= size || text[position] != c)
+            return false;
+
+        ++position;
+        return true;
+    }
+
+    bool element (int depth)
+    {
+        if (depth > maxMarkupInState || ! expect ('<'))
+            return false;
+
+        const auto tag = name();
+
+        if (tag.empty())
+            return false;
+
+        for (;;)
+        {
+            skipSpace();
+
+            if (startsWith ("/>"))
+            {
+                position += 2;
+                return true;
+            }
+
+            if (expect ('>'))
+                return content (tag, depth);
+
+            if (name().empty())
+                return false;
+
+            skipSpace();
+
+            if (! expect ('='))
+                return false;
+
+            skipSpace();
+
+            if (position >= size || (text[position] != '"' && text[position] != '\''))
+                return false;
+
+            const char quote[] = { text[position++], 0 };
+
+            if (! skipPast (quote))
+                return false;
+        }
+    }
+
+    bool content (std::string_view tag, int depth)
+    {
+        while (position < size)
+        {
+            if (startsWith ("</"))
+            {
+                position += 2;
+
+                if (name() != tag)
+                    return false;
+
+                skipSpace();
+                return expect ('>');
+            }
+
+            if (startsWith ("<!--"))
+            {
+                if (! skipPast ("-->"))
+                    return false;
+            }
+            else if (startsWith ("<![CDATA["))
+            {
+                if (! skipPast ("]]>"))
+                    return false;
+            }
+            else if (startsWith ("<?"))
+            {
+                if (! skipPast ("?>"))
+                    return false;
+            }
+            else if (text[position] == '<')
+            {
+                if (! element (depth + 1))
+                    return false;
+            }
+            else
+            {
+                while (position < size && text[position] != '<')
+                    ++position;
+            }
+        }
+
+        return false;
+    }
+
+    const char* text;
+    int size;
+    int position = 0;
+};
+
 bool isSafeToParse (const char* text, int size)
 {
     if (! referencesAreComplete (text, size) || hasInstructionAfterDeclaration (text, size))
@@ -138,10 +325,25 @@ std::unique_ptr<juce::XmlElement> StateBlock::readXml (const void* data, int siz
 
     if (textSize == 0 || textSize > maxStateTextSize
         || ! juce::CharPointer_UTF8::isValidString (text, textSize)
-        || ! isSafeToParse (text, textSize))
+        || ! isSafeToParse (text, textSize)
+        || ! DocumentShape (text, textSize).isWhole())
         return {};
 
-    return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    // The same text that juce::AudioProcessor::getXmlFromBinary parses, read
+    // so that an error JUCE's parser carries on from still refuses the block.
+    juce::XmlDocument document (juce::String::fromUTF8 (text, textSize));
+    auto element = document.getDocumentElement();
+
+    if (document.getLastParseError().isNotEmpty())
+        return {};
+
+    return element;
+}
+
+bool StateBlock::hasXmlMagic (const void* data, int sizeInBytes)
+{
+    return data != nullptr && sizeInBytes >= 4
+        && juce::ByteOrder::littleEndianInt (data) == binaryXmlMagic;
 }
 
 float StateBlock::readLegacyFloat (const char* block, int offset)

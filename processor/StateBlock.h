@@ -20,11 +20,24 @@ inline constexpr int legacyBlockSize = 200;
 inline constexpr int legacyBundleSize = 3204;    // a 4-byte header, then the legacy block
 inline constexpr int legacyBundleOffset = 4;
 
+/** Whether the block begins with the magic of JUCE's binary XML form. Such a
+    block is read as XML or not at all, whatever its size: the magic read as
+    the first float of a legacy block would be about 6e-19, never a value an
+    older version wrote.
+*/
+bool hasXmlMagic (const void* data, int sizeInBytes);
+
 /** The element of a block in JUCE's binary XML form, or nothing when the block
     does not hold readable XML: too short, wrong magic, a length field of 0 or
-    less, text that is not UTF-8 or does not parse. A length field larger than
-    the data cuts the text at the end of the data, and the text ends at its
-    first zero byte.
+    less, text that is not UTF-8, or text that is not one whole document. A
+    length field larger than the data cuts the text at the end of the data, and
+    the text ends at its first zero byte.
+
+    Whole means that the root element closes, only white space and comments
+    follow it, and JUCE's parser reports no error at all, not even one it
+    carries on from. JUCE's parser alone hands back an element cut short at the
+    end of its text (an unclosed start tag, a value without its closing quote)
+    as if it were complete, so a truncated block would be half applied.
 
     Text that could never be one of our states and that JUCE's parser is not
     safe with is refused before parsing: a document type declaration (its

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "WrapperProcessor.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 
@@ -108,9 +109,11 @@ TEST (LegacyState, loudTypeFollowsTheSwitchThenTheKind)
 
 TEST (LegacyState, keepsTheEditorHeightAndNeverGetsTheStartValues)
 {
+    // AAX is the format whose XML loads may apply the start values.
     for (const auto height : { 0, 700 })
     {
-        VelmorinAudioProcessor processor;
+        const auto aaxProcessor = makeProcessorAs (juce::AudioProcessor::wrapperType_AAX);
+        auto& processor = *aaxProcessor;
         processor.uiHeight = height;
 
         LegacyBlock::of (1.0f, 0.0f, 0.2f, 0.5f, 0.0f, 0.0f, 0.0f).loadInto (processor);
@@ -121,20 +124,52 @@ TEST (LegacyState, keepsTheEditorHeightAndNeverGetsTheStartValues)
     }
 }
 
-// A legacy block is only recognised by its size, and its first four bytes are
-// a float: one that happens to spell the binary XML magic is still legacy when
-// the rest is no readable XML.
-TEST (LegacyState, blockStartingWithTheXmlMagicButHoldingNoXmlIsLegacy)
+// A legacy block is recognised by its size, unless it begins with the binary
+// XML magic: such a block is XML or nothing, however the rest reads (the magic
+// as a legacy block's first float, about 6e-19, is no value ever written).
+TEST (LegacyState, blockStartingWithTheXmlMagicIsNeverLegacy)
 {
-    auto block = LegacyBlock::of (0.0f, 1.0f, 0.3f, 0.5f, 0.0f, 0.0f, 1.0f);
-    std::memcpy (block.bytes, "VC2!", 4);
+    auto legacyWithMagic = LegacyBlock::of (0.0f, 1.0f, 0.3f, 0.5f, 0.0f, 0.0f, 1.0f);
+    std::memcpy (legacyWithMagic.bytes, "VC2!", 4);
+    auto bundleWithMagic = LegacyBlock::of (0.0f, 1.0f, 0.3f, 0.5f, 0.0f, 0.0f, 1.0f).bundled();
+    bundleWithMagic.copyFrom ("VC2!", 0, 4);
 
-    VelmorinAudioProcessor processor;
-    processor.uiHeight = 700;
-    block.loadInto (processor);
+    auto magicThenGarbage = [] (size_t size)
+    {
+        juce::MemoryBlock block (size);
+        juce::Random random (17);
+        random.fillBitsRandomly (block.getData(), block.getSize());
+        block.copyFrom ("VC2!", 0, 4);
+        return block;
+    };
 
-    EXPECT_EQ (valueOf (processor, ParameterIds::stereoWidth), 0.3f);
-    EXPECT_EQ (loudTypeOf (processor), 5);
+    const std::pair<const char*, juce::MemoryBlock> cases[] {
+        { "200-byte legacy block with the magic", juce::MemoryBlock (legacyWithMagic.bytes, sizeof (legacyWithMagic.bytes)) },
+        { "3204-byte legacy form with the magic", bundleWithMagic },
+        { "magic and garbage, 200 bytes", magicThenGarbage (200) },
+        { "magic and garbage, 3204 bytes", magicThenGarbage (3204) },
+    };
+
+    for (const auto& [what, block] : cases)
+        for (const auto wrapperType : { juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_AAX })
+        {
+            SCOPED_TRACE (testing::Message() << what << ", wrapper type " << (int) wrapperType);
+            const auto processor = makeProcessorAs (wrapperType);
+            processor->parameters.getParameter (ParameterIds::stereoWidth)->setValueNotifyingHost (0.9f);
+            processor->uiHeight = 700;
+            std::vector<float> before;
+
+            for (auto* parameter : processor->getParameters())
+                before.push_back (parameter->getValue());
+
+            processor->setStateInformation (block.getData(), (int) block.getSize());
+
+            for (int i = 0; i < processor->getParameters().size(); ++i)
+                EXPECT_EQ (processor->getParameters()[i]->getValue(), before[(size_t) i]) << i;
+
+            EXPECT_EQ (processor->uiHeight, 700);
+            EXPECT_FALSE (processor->restoringState);
+        }
 }
 
 TEST (LegacyState, valuesOutsideTheRangeAreBroughtIntoItAndNotANumberIsSkipped)

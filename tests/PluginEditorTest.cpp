@@ -5,6 +5,8 @@
 #include <BinaryData.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace EditorTestSupport;
 
 namespace
@@ -35,7 +37,10 @@ TEST (PluginEditor, OpensAtTheSavedHeightBroughtIntoRange)
     {
         int savedHeight;
         int side;
-    } table[] { { 0, 512 }, { 300, 300 }, { 2000, 1024 }, { 100, 256 }, { -40, 256 }, { 256, 256 }, { 1024, 1024 } };
+    } table[] { { 0, 512 },      { 300, 300 },        { 2000, 1024 },
+                { 100, 256 },    { -40, 256 },        { 256, 256 },
+                { 1024, 1024 },  { 2147483584, 1024 }, { std::numeric_limits<int>::max(), 1024 },
+                { std::numeric_limits<int>::min(), 256 } };
 
     for (const auto& row : table)
     {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "HostStandIn.h"
+#include "WrapperProcessor.h"
 #include "editor/PluginEditor.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
@@ -154,47 +155,59 @@ TEST (SavedState, ownBlockOfExactly200BytesIsReadAsXml)
     EXPECT_EQ (restored.uiHeight, 1000);
 }
 
-TEST (SavedState, stateWithoutEditorHeightGetsTheStartValues)
+// The first-load rule is AAX's alone: every other format restores a state
+// saved before the window was ever opened exactly as it was saved.
+TEST (SavedState, stateWithoutEditorHeightGetsTheStartValuesUnderAaxOnly)
 {
     struct Case
     {
         const char* what;
         juce::String heightAttribute;
         int heightBefore;
-        bool startValuesApplied;
-        int heightAfter;
+        bool startValuesApplied;   // under AAX
+        int heightAfter;           // under AAX
+        int heightAfterElsewhere;
     };
 
     const Case cases[] {
-        { "height 0, new processor", "uiHeight=\"0\"", 0, true, 512 },
-        { "height 0, editor shown before", "uiHeight=\"0\"", 700, true, 512 },
-        { "no height attribute", "", 0, true, 512 },
-        { "height not a number", "uiHeight=\"tall\"", 0, true, 512 },
-        { "height 700", "uiHeight=\"700\"", 0, false, 700 },
-        { "negative height", "uiHeight=\"-20\"", 0, false, -20 },
-        { "height at the limit of int", "uiHeight=\"-2147483648\"", 0, false, std::numeric_limits<int>::min() },
+        { "height 0, new processor", "uiHeight=\"0\"", 0, true, 512, 0 },
+        { "height 0, editor shown before", "uiHeight=\"0\"", 700, true, 512, 0 },
+        { "no height attribute", "", 0, true, 512, 0 },
+        { "height not a number", "uiHeight=\"tall\"", 0, true, 512, 0 },
+        { "height 700", "uiHeight=\"700\"", 0, false, 700, 700 },
+        { "negative height", "uiHeight=\"-20\"", 0, false, -20, -20 },
+        { "height at the limit of int", "uiHeight=\"-2147483648\"", 0, false, std::numeric_limits<int>::min(),
+          std::numeric_limits<int>::min() },
     };
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        VelmorinAudioProcessor processor;
-        processor.uiHeight = c.heightBefore;
+    using Wrapper = juce::AudioProcessor::WrapperType;
 
-        loadState (processor, stateElementBlock (c.heightAttribute + " parGain=\"0.3\" parStereoWidth=\"0.2\" parLoudType=\"1.0\" "
-                                                                     "parActive=\"0.9\" parAir=\"0.25\" parBass=\"0.6\""));
+    for (const auto wrapperType : { Wrapper::wrapperType_AAX, Wrapper::wrapperType_VST3, Wrapper::wrapperType_LV2,
+                                    Wrapper::wrapperType_Standalone, Wrapper::wrapperType_Undefined })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (testing::Message() << c.what << ", wrapper type " << (int) wrapperType);
+            const auto isAax = wrapperType == Wrapper::wrapperType_AAX;
+            const auto startValuesApplied = isAax && c.startValuesApplied;
+            const auto wrapped = makeProcessorAs (wrapperType);
+            auto& processor = *wrapped;
+            processor.uiHeight = c.heightBefore;
 
-        EXPECT_EQ (processor.uiHeight, c.heightAfter);
-        EXPECT_EQ (valueOf (processor, ParameterIds::loudType), c.startValuesApplied ? 0.5f : 1.0f);
-        EXPECT_EQ (valueOf (processor, ParameterIds::stereoWidth), c.startValuesApplied ? 0.75f : 0.2f);
-        EXPECT_FLOAT_EQ (valueOf (processor, ParameterIds::gain), 0.3f);
-        EXPECT_EQ (valueOf (processor, ParameterIds::bass), 0.6f);
-    }
+            loadState (processor, stateElementBlock (c.heightAttribute + " parGain=\"0.3\" parStereoWidth=\"0.2\" parLoudType=\"1.0\" "
+                                                                         "parActive=\"0.9\" parAir=\"0.25\" parBass=\"0.6\""));
+
+            EXPECT_EQ (processor.uiHeight, isAax ? c.heightAfter : c.heightAfterElsewhere);
+            EXPECT_EQ (valueOf (processor, ParameterIds::loudType), startValuesApplied ? 0.5f : 1.0f);
+            EXPECT_EQ (valueOf (processor, ParameterIds::stereoWidth), startValuesApplied ? 0.75f : 0.2f);
+            EXPECT_FLOAT_EQ (valueOf (processor, ParameterIds::gain), 0.3f);
+            EXPECT_EQ (valueOf (processor, ParameterIds::bass), 0.6f);
+        }
 }
 
 TEST (SavedState, elementWithTheTagButNoAttributesOnlyTriggersTheFirstLoadRule)
 {
-    VelmorinAudioProcessor shown;
+    const auto shownProcessor = makeProcessorAs (juce::AudioProcessor::wrapperType_AAX);
+    auto& shown = *shownProcessor;
     setValues (shown, userValues);
     shown.uiHeight = 300;
     const auto before = valuesOf (shown);
@@ -204,7 +217,8 @@ TEST (SavedState, elementWithTheTagButNoAttributesOnlyTriggersTheFirstLoadRule)
     EXPECT_EQ (valuesOf (shown), before);
     EXPECT_EQ (shown.uiHeight, 300);
 
-    VelmorinAudioProcessor fresh;
+    const auto freshProcessor = makeProcessorAs (juce::AudioProcessor::wrapperType_AAX);
+    auto& fresh = *freshProcessor;
     setValues (fresh, userValues);
     loadState (fresh, binaryXmlBlock ("<VLMR_3/>"));
 
@@ -212,6 +226,63 @@ TEST (SavedState, elementWithTheTagButNoAttributesOnlyTriggersTheFirstLoadRule)
     EXPECT_EQ (valueOf (fresh, ParameterIds::loudType), 0.5f);
     EXPECT_EQ (valueOf (fresh, ParameterIds::stereoWidth), 0.75f);
     EXPECT_EQ (valueOf (fresh, ParameterIds::air), userValues[4]);
+
+    // Without AAX's rule such a block changes nothing at all.
+    const auto elsewhereProcessor = makeProcessorAs (juce::AudioProcessor::wrapperType_VST3);
+    auto& elsewhere = *elsewhereProcessor;
+    setValues (elsewhere, userValues);
+    const auto elsewhereBefore = valuesOf (elsewhere);
+    loadState (elsewhere, binaryXmlBlock ("<VLMR_3/>"));
+
+    EXPECT_EQ (valuesOf (elsewhere), elsewhereBefore);
+    EXPECT_EQ (elsewhere.uiHeight, 0);
+}
+
+// However a host cuts a saved block short, the load gives all of it or none
+// of it: only a cut that leaves the element whole (dropping at most the final
+// zero byte) loads, and every other cut, the one at exactly 200 bytes among
+// them, changes no parameter and not the height.
+TEST (SavedState, everyTruncationOfASavedBlockLoadsWhollyOrNotAtAll)
+{
+    VelmorinAudioProcessor source;
+    setValues (source, { 0.0015f, 0.37f, 0.25f, 0.4999f, 1.0e-6f, 0.123456789f });
+    source.uiHeight = 1000;
+    const auto block = saveState (source);
+    ASSERT_GT (block.getSize(), 200u);
+
+    for (size_t length = 0; length <= block.getSize(); ++length)
+    {
+        SCOPED_TRACE (testing::Message() << "first " << length << " of " << block.getSize() << " bytes");
+        VelmorinAudioProcessor processor;
+        setValues (processor, userValues);
+        processor.uiHeight = 300;
+        const auto before = valuesOf (processor);
+
+        processor.setStateInformation (block.getData(), (int) length);
+
+        const auto loadsWhole = length + 1 >= block.getSize();
+        EXPECT_EQ (valuesOf (processor), loadsWhole ? valuesOf (source) : before);
+        EXPECT_EQ (processor.uiHeight, loadsWhole ? 1000 : 300);
+    }
+}
+
+TEST (SavedState, completeDocumentsOfOtherShapesAreRead)
+{
+    const char* texts[] {
+        "<VLMR_3 uiHeight='640' parAir='0.5'/>",
+        "<VLMR_3 uiHeight=\"640\" parAir=\"0.5\" ></VLMR_3 >",
+        "<?xml version=\"1.0\"?>\n<!-- saved -->\n<VLMR_3 uiHeight=\"640\" parAir=\"0.5\">text<a b=\"1\"/><![CDATA[x]]></VLMR_3>\n<!-- end -->\n",
+    };
+
+    for (const auto* text : texts)
+    {
+        SCOPED_TRACE (text);
+        VelmorinAudioProcessor processor;
+        loadState (processor, binaryXmlBlock (text));
+
+        EXPECT_EQ (processor.uiHeight, 640);
+        EXPECT_EQ (valueOf (processor, ParameterIds::air), 0.5f);
+    }
 }
 
 TEST (SavedState, tagMatchesInAnyCaseButAttributeNamesMustMatchExactly)
@@ -294,6 +365,14 @@ TEST (SavedState, unreadableBlocksChangeNothing)
         { "instruction inside the element", binaryXmlBlock ("<VLMR_3 uiHeight=\"900\" parAir=\"1.0\"><?x?>a</VLMR_3>") },
         { "unknown entity ending in a character reference",
           binaryXmlBlock ("<VLMR_3 uiHeight=\"900\" parAir=\"1.0\">&<a>&#x41;</VLMR_3>") },
+        { "cut after an attribute's opening quote",
+          binaryXmlBlock ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <VLMR_3 uiHeight=\"900\" parGain=\"1.0\" parStereoWidth=\"") },
+        { "cut inside the start tag", binaryXmlBlock ("<VLMR_3 uiHeight=\"900\" parAir=\"1.0\"") },
+        { "start tag without an end tag", binaryXmlBlock ("<VLMR_3 uiHeight=\"900\" parAir=\"1.0\">") },
+        { "end tag of another element", binaryXmlBlock ("<VLMR_3 uiHeight=\"900\" parAir=\"1.0\"></VLMR_2>") },
+        { "comment left open inside the start tag", binaryXmlBlock ("<VLMR_3 uiHeight=\"900\" parAir=\"1.0\" <!-- />") },
+        { "text after the element", binaryXmlBlock ("<VLMR_3 uiHeight=\"900\" parAir=\"1.0\"/>trailing") },
+        { "a second element", binaryXmlBlock ("<VLMR_3 uiHeight=\"900\" parAir=\"1.0\"/><VLMR_3/>") },
     };
 
     for (const auto& [what, block] : cases)
@@ -402,7 +481,10 @@ protected:
         loader.join();
     }
 
-    VelmorinAudioProcessor processor;
+    // Built as the AAX wrapper builds it, so a state without a height gets
+    // the first-load rule too.
+    std::unique_ptr<VelmorinAudioProcessor> aaxProcessor = makeProcessorAs (juce::AudioProcessor::wrapperType_AAX);
+    VelmorinAudioProcessor& processor = *aaxProcessor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::vector<bool> resizedOnMessageThread;
 

@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to setStateInformation, as a host loading a damaged
-// or hostile session would. Besides what the sanitizers catch (crash, overrun,
-// undefined behaviour, leak) and libFuzzer's own time and memory limits, an
-// input is a finding when it:
+// or hostile session would, once into a processor built as the AAX wrapper
+// builds it (the one format with the first-load rule) and once into one built
+// as every other format's wrapper does. Besides what the sanitizers catch
+// (crash, overrun, undefined behaviour, leak) and libFuzzer's own time and
+// memory limits, an input is a finding when it:
 //   - reaches a JUCE assertion outside its XML reader (each marks input that
 //     JUCE was not meant to be given; the reader itself asserts on odd names
 //     and encodings in the text it parses, and copes with them),
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace
 {
@@ -40,6 +43,14 @@ class AssertionsAreFindings : public juce::Logger
     }
 };
 
+std::unique_ptr<VelmorinAudioProcessor> makeProcessor (juce::AudioProcessor::WrapperType wrapperType)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (wrapperType);
+    auto processor = std::make_unique<VelmorinAudioProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    return processor;
+}
+
 void checkLoadedState (VelmorinAudioProcessor& processor)
 {
     if (processor.restoringState)
@@ -53,15 +64,16 @@ void checkLoadedState (VelmorinAudioProcessor& processor)
             fail ("parameter outside 0..1 after the load");
     }
 
-    // A legacy load into a new processor leaves no editor height, and such a
-    // state reloads with the first-load start values by design.
-    if (processor.uiHeight == 0)
+    // Under AAX a state without an editor height (a legacy load into a new
+    // processor leaves none) reloads with the first-load start values by design.
+    if (processor.uiHeight == 0 && processor.wrapperType == juce::AudioProcessor::wrapperType_AAX)
         return;
 
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
 
-    VelmorinAudioProcessor reloaded;
+    const auto reloadedProcessor = makeProcessor (processor.wrapperType);
+    auto& reloaded = *reloadedProcessor;
     reloaded.setStateInformation (saved.getData(), (int) saved.getSize());
 
     if (reloaded.uiHeight != processor.uiHeight)
@@ -110,10 +122,11 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
+    for (const auto wrapperType : { juce::AudioProcessor::wrapperType_AAX, juce::AudioProcessor::wrapperType_VST3 })
     {
-        VelmorinAudioProcessor processor;
-        processor.setStateInformation (data, (int) size);
-        checkLoadedState (processor);
+        const auto processor = makeProcessor (wrapperType);
+        processor->setStateInformation (data, (int) size);
+        checkLoadedState (*processor);
     }
 
     // JUCE's leak checks run as the counters of its classes are destroyed at

@@ -20,6 +20,12 @@ def state(attributes, tag="VLMR_3"):
     return binary_xml(DECLARATION + "<" + tag + " " + attributes + "/>")
 
 
+def cut_after(block, text):
+    """The block up to and including the first occurrence of text, as a host
+    that lost the rest would hand it back."""
+    return block[:block.index(text.encode("utf-8")) + len(text)]
+
+
 def legacy(active, loud_switch, width, gain, bass, air, loud_kind, filler=0):
     block = bytearray([filler] * 200)
     for offset, value in ((0, active), (4, loud_switch), (8, width), (12, gain),
@@ -54,7 +60,6 @@ SEEDS = {
     "legacy-dist-2": legacy(0.0, 0.9, 1.0, 1.0, 0.0, 1.0, 0.9, filler=0xFF),
     "legacy-loud-off": legacy(0.5, 0.3, 0.5, 0.5, 0.5, 0.5, 0.9),
     "legacy-3204": b"\x01\x02\x03\x04" + legacy(1.0, 0.7, 0.75, 0.5, 0.0, 0.0, 0.9) + bytes(3000),
-    "legacy-magic-first": b"VC2!" + legacy(0.0, 1.0, 0.3, 0.5, 0.0, 0.0, 1.0)[4:],
 
     # Damaged and hostile blocks.
     "edge-empty": b"",
@@ -62,6 +67,12 @@ SEEDS = {
     "edge-length-zero": b"VC2!" + struct.pack("<I", 0) + b"<VLMR_3 uiHeight=\"300\"/>\0",
     "edge-length-negative": b"VC2!" + struct.pack("<I", 0x80000000) + b"<VLMR_3 uiHeight=\"300\"/>\0",
     "edge-cut-text": state('uiHeight="512" parGain="0.5"')[:40],
+    "edge-cut-in-value": cut_after(state('uiHeight="512" parGain="1.0" parStereoWidth="0.3"'), 'parStereoWidth="'),
+    "edge-root-not-closed": binary_xml('<VLMR_3 uiHeight="300" parAir="0.5"><a/>'),
+    "edge-text-after-root": binary_xml('<VLMR_3 uiHeight="300" parAir="0.5"/>tail'),
+    # The magic makes a block XML or nothing, at the legacy sizes too.
+    "edge-magic-legacy-200": b"VC2!" + legacy(0.0, 1.0, 0.3, 0.5, 0.0, 0.0, 1.0)[4:],
+    "edge-magic-legacy-3204": b"VC2!" + legacy(1.0, 0.7, 0.75, 0.5, 0.0, 0.0, 0.9) + bytes(3000),
     "edge-not-utf8": binary_xml(DECLARATION + '<VLMR_3 uiHeight="300" parAir="0.5"/>')[:-4] + b"\xf0\x9f\0",
     "edge-doctype-entity": binary_xml('<!DOCTYPE VLMR_3 [<!ENTITY a "&aa;">]><VLMR_3 uiHeight="&a;"/>'),
     "edge-nested": binary_xml("<a>" * 40 + "</a>" * 40),

@@ -6,6 +6,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "AllocationCounter.h"
 #include "HostedPlugin.h"
 #include "tests/JuceTestEnvironment.h"
 #include "processor/ParameterIds.h"
@@ -153,21 +154,54 @@ TEST_P (RealHost, AHostSeesItsIdentityStereoBusesNoLatencyAndTheSixParameters)
         EXPECT_NEAR (realValueOf (*parameter, parameter->getDefaultValue()), expected.defaultValue, 1.0e-4f) << expected.id;
     }
 
-    // Anything more is the format's own: its bypass switch and, in VST3, the
-    // parameters through which JUCE's wrapper passes MIDI controllers on.
+    // Anything more is the format's own bypass switch; MIDI input reaches the
+    // plug-in as events, never as extra parameters.
     int ours = 0;
 
     for (auto* parameter : instance.getParameters())
     {
         const auto isOurs = std::any_of (std::begin (expectedParameters), std::end (expectedParameters),
                                          [&] (auto& expected) { return plugin.parameter (expected.id) == parameter; });
-        const auto isFormats = parameter == instance.getBypassParameter()
-                            || (juce::String (GetParam()) == "VST3" && parameter->getName (64).startsWith ("MIDI CC "));
+        const auto isFormats = parameter == instance.getBypassParameter();
         ours += isOurs ? 1 : 0;
         EXPECT_TRUE (isOurs || isFormats) << parameter->getName (64);
     }
 
     EXPECT_EQ (ours, (int) std::size (expectedParameters));
+
+    EXPECT_EQ (instance.getParameters().size(), 7) << "the six and the format's bypass";
+    EXPECT_NE (instance.getBypassParameter(), nullptr);
+    EXPECT_TRUE (instance.acceptsMidi());
+}
+
+TEST_P (RealHost, ProcessesBlocksWithoutAllocating)
+{
+    auto& instance = *plugin.instance;
+    auto audio = makeInput();
+    juce::MidiBuffer midi;
+
+    auto processAll = [&]
+    {
+        for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+        {
+            juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, blockSize);
+            instance.processBlock (block, midi);
+        }
+    };
+
+    // The first blocks may still settle the host's and the wrapper's own buffers.
+    processAll();
+
+    long allocations = 0;
+
+    for (int pass = 0; pass < 10; ++pass)
+    {
+        const AllocationCounter counter;
+        processAll();
+        allocations += counter.count();
+    }
+
+    EXPECT_EQ (allocations, 0) << GetParam() << ": over " << 10 * numBlocks << " blocks";
 }
 
 TEST_P (RealHost, RendersExactlyWhatTheInProcessProcessorRendersForTheSameSettings)
