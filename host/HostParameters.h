@@ -1,6 +1,17 @@
 #pragma once
 
-#include "HostStandIn.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** A parameter as the host sees it. */
+struct ParameterInfo
+{
+    juce::String id;
+    juce::String name;
+    juce::String label;
+    float defaultValue = 0.0f;               // normalised
+    int numSteps = 0;
+    juce::NormalisableRange<float> range;    // real units, from the parameter itself
+};
 
 /** How the host names and describes a JUCE parameter. */
 namespace HostParameters
@@ -10,5 +21,5 @@ namespace HostParameters
 juce::String idOf (const juce::AudioProcessorParameter& parameter);
 
 /** Name (as far as the host shows it), label, normalised default, steps and real range. */
-HostStandIn::ParameterInfo infoOf (const juce::AudioProcessorParameter& parameter);
+ParameterInfo infoOf (const juce::AudioProcessorParameter& parameter);
 } // namespace HostParameters

@@ -2,7 +2,7 @@
 
 #include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
 
-#include "HostParameters.h"
+#include "processor/PluginProcessor.h"
 
 namespace
 {
@@ -249,7 +249,7 @@ std::map<juce::String, float> HostStandIn::hostValues() const
     return values;
 }
 
-std::vector<HostStandIn::ParameterInfo> HostStandIn::publishedParameters() const
+std::vector<ParameterInfo> HostStandIn::publishedParameters() const
 {
     std::vector<ParameterInfo> result;
 

@@ -6,15 +6,15 @@
 #include <memory>
 #include <vector>
 
-#include "processor/PluginProcessor.h"
+#include "HostParameters.h"
+
+class VelmorinAudioProcessor;
 
 /** Drives the plug-in as the AAX host and JUCE's AAX wrapper do, for tests and
     tools on a machine that has neither.
 
-    The calls follow a host's order:
+    The calls follow a host's order (registration first, see HostRegistration.h):
 
-        auto registration = HostStandIn::registerPlugin(); // temporary processor: names,
-                                                            // parameters, accepted layouts
         HostStandIn host;
         host.instantiate();                  // createPluginFilter(); the wrapper starts listening
         host.initialise (48000.0, 512);      // prepareToPlay, then the parameters are published
@@ -47,47 +47,15 @@
     - loadChunk() passes the bytes to setStateInformation and then sends every
       current value to the host.
 
-    Threads: registerPlugin, instantiate, initialise, uninitialise and the
-    destructor run on one host thread while no other call is in progress.
-    processBlock runs on one audio thread at a time. The parameter, gesture,
-    chunk and host-value calls may come from any thread, also while blocks run.
+    Threads: instantiate, initialise, uninitialise and the destructor run on
+    one host thread while no other call is in progress. processBlock runs on
+    one audio thread at a time. The parameter, gesture, chunk, host-value and
+    log calls may come from any thread, also while blocks run.
 */
 class HostStandIn : private juce::AudioProcessorListener
 {
 public:
     static constexpr const char* bypassParameterId = "MasterBypassID";
-
-    /** A parameter as the host sees it. */
-    struct ParameterInfo
-    {
-        juce::String id;
-        juce::String name;
-        juce::String label;
-        float defaultValue = 0.0f;               // normalised
-        int numSteps = 0;
-        juce::NormalisableRange<float> range;    // real units, from the parameter itself
-    };
-
-    /** One registered component: the main input and output channel sets. */
-    struct Component
-    {
-        juce::AudioChannelSet input;
-        juce::AudioChannelSet output;
-    };
-
-    /** What the host learns at registration. */
-    struct Registration
-    {
-        juce::StringArray names;
-        juce::String manufacturer;
-        std::vector<ParameterInfo> parameters;
-        std::vector<Component> components;
-        bool midiInput = false;
-    };
-
-    /** Builds a temporary processor, reads its names, parameters and accepted
-        layouts (tried over every channel set the AAX host offers), deletes it. */
-    static Registration registerPlugin();
 
     HostStandIn();
     ~HostStandIn() override;

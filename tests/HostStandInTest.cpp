@@ -2,10 +2,12 @@
 
 #include <thread>
 
+#include "HostRegistration.h"
 #include "HostStandIn.h"
 #include "TestSignal.h"
 #include "processor/GainMapping.h"
 #include "processor/ParameterIds.h"
+#include "processor/PluginProcessor.h"
 
 namespace
 {
@@ -61,7 +63,7 @@ struct RunningHost
 
 TEST (HostStandInRegistration, RegistersOneStereoToStereoComponentWithTheSixParameters)
 {
-    const auto registration = HostStandIn::registerPlugin();
+    const auto registration = HostRegistration::registerPlugin();
 
     ASSERT_EQ (registration.components.size(), 1u);
     EXPECT_EQ (registration.components[0].input, juce::AudioChannelSet::stereo());

@@ -15,6 +15,7 @@
 #include "TestSignal.h"
 #include "processor/GainMapping.h"
 #include "processor/ParameterIds.h"
+#include "processor/PluginProcessor.h"
 
 namespace
 {
