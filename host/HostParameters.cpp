@@ -23,7 +23,6 @@ ParameterInfo infoOf (const juce::AudioProcessorParameter& parameter)
     info.name = parameter.getName (maximumNameLength);
     info.label = parameter.getLabel();
     info.defaultValue = parameter.getDefaultValue();
-    info.numSteps = parameter.getNumSteps();
 
     if (auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (&parameter))
         info.range = ranged->getNormalisableRange();

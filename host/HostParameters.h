@@ -9,7 +9,6 @@ struct ParameterInfo
     juce::String name;
     juce::String label;
     float defaultValue = 0.0f;               // normalised
-    int numSteps = 0;
     juce::NormalisableRange<float> range;    // real units, from the parameter itself
 };
 
@@ -20,6 +19,6 @@ namespace HostParameters
     by its index, as JUCE's wrappers do. */
 juce::String idOf (const juce::AudioProcessorParameter& parameter);
 
-/** Name (as far as the host shows it), label, normalised default, steps and real range. */
+/** Name (as far as the host shows it), label, normalised default and real range. */
 ParameterInfo infoOf (const juce::AudioProcessorParameter& parameter);
 } // namespace HostParameters

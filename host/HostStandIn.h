@@ -71,8 +71,6 @@ public:
     /** Releases the processor's resources; the host's parameters go. */
     void uninitialise();
 
-    bool isInitialised() const noexcept { return prepared; }
-
     /** One block, input and output separate as the host hands them over.
         Both need two channels and the same length. False (nothing touched)
         before initialise or for buffers of another shape. */
@@ -108,7 +106,6 @@ public:
     juce::StringArray touchLog() const;
 
     VelmorinAudioProcessor& processor() const;
-    double sampleRate() const noexcept { return rate; }
 
 private:
     struct Published
