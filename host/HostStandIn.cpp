@@ -69,6 +69,10 @@ bool HostStandIn::initialise (double sampleRate, int maximumBlockSize)
 
     published.push_back ({ bypassParameterId, &masterBypass });
 
+    // Like every published value, the bypass starts at its default.
+    auto& bypass = static_cast<juce::AudioProcessorParameter&> (masterBypass);
+    bypass.setValue (bypass.getDefaultValue());
+
     const juce::ScopedLock sl (hostLock);
     values.clear();
 
@@ -137,7 +141,8 @@ bool HostStandIn::processBlock (const juce::AudioBuffer<float>& input, juce::Aud
             prepare (numSamples);
     }
 
-    if (bypassed && plugin->getBypassParameter() == nullptr)
+    // The host hands every block its bypass parameter's value.
+    if ((bypassed || masterBypass.get()) && plugin->getBypassParameter() == nullptr)
         plugin->processBlockBypassed (output, midi);
     else
         plugin->processBlock (output, midi);

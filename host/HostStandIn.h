@@ -38,7 +38,10 @@ class VelmorinAudioProcessor;
     - processBlock() holds the processor's callback lock for the whole block,
       copies the input into the output, calls prepareToPlay again (under that
       lock) for a block longer than any prepared so far, and runs
-      processBlockBypassed for a bypassed block, processBlock otherwise.
+      processBlockBypassed for a bypassed block, processBlock otherwise. A
+      block is bypassed while the host's "MasterBypassID" value is on, as the
+      host hands that value to every block; a caller may also bypass a single
+      block.
     - A host value change sets the JUCE parameter and notifies its listeners on
       the calling thread without echoing back to the host; a change that the
       plug-in makes itself (setValueNotifyingHost) reaches hostValues().

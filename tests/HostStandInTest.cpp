@@ -119,6 +119,26 @@ TEST (HostStandIn, ABypassedBlockLeavesTheInputUnchangedBitForBit)
     EXPECT_FALSE (sameSamples (output, input));
 }
 
+TEST (HostStandIn, TheHostsBypassValueBypassesEveryBlockUntilTheHostClearsIt)
+{
+    RunningHost running;
+    const auto input = TestSignal::make (sampleRate, 512);
+    juce::AudioBuffer<float> output (2, 512);
+    juce::MidiBuffer midi;
+
+    ASSERT_TRUE (running.host.setParameterNormalised (HostStandIn::bypassParameterId, 1.0f));
+
+    for (int block = 0; block < 2; ++block)
+    {
+        ASSERT_TRUE (running.host.processBlock (input, output, midi, false));
+        EXPECT_TRUE (sameSamples (output, input)) << "block " << block;
+    }
+
+    ASSERT_TRUE (running.host.setParameterNormalised (HostStandIn::bypassParameterId, 0.0f));
+    ASSERT_TRUE (running.host.processBlock (input, output, midi, false));
+    EXPECT_FALSE (sameSamples (output, input));
+}
+
 TEST (HostStandIn, ABlockLongerThanAnyPreparedSoFarPreparesTheProcessorAgain)
 {
     const auto signal = TestSignal::make (sampleRate, 256 + 512);
