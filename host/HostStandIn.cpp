@@ -171,10 +171,17 @@ juce::AudioProcessorParameter* HostStandIn::findProcessorParameter (const juce::
     return nullptr;
 }
 
-void HostStandIn::tellHost (const juce::String& id, float normalisedValue)
+void HostStandIn::storeHostValue (const juce::String& id, float normalisedValue)
 {
     const juce::ScopedLock sl (hostLock);
     values[id] = normalisedValue;
+}
+
+void HostStandIn::sendToHost (const juce::String& id, float normalisedValue)
+{
+    const juce::ScopedLock sl (hostLock);
+    values[id] = normalisedValue;
+    sent.push_back ({ id, normalisedValue });
 }
 
 void HostStandIn::setProcessorParameter (juce::AudioProcessorParameter& parameter, float normalisedValue)
@@ -199,7 +206,7 @@ bool HostStandIn::setParameterNormalised (const juce::String& id, float normalis
         return false;
 
     normalisedValue = juce::jlimit (0.0f, 1.0f, normalisedValue);
-    tellHost (id, normalisedValue);
+    storeHostValue (id, normalisedValue);
     setProcessorParameter (*entry->parameter, normalisedValue);
     return true;
 }
@@ -243,7 +250,7 @@ void HostStandIn::loadChunk (const juce::MemoryBlock& chunk)
             continue;
 
         const auto value = entry.parameter->getValue();
-        tellHost (entry.id, value);
+        sendToHost (entry.id, value);
         setProcessorParameter (*entry.parameter, value);
     }
 }
@@ -274,6 +281,12 @@ juce::StringArray HostStandIn::touchLog() const
     return touches;
 }
 
+std::vector<HostStandIn::SentValue> HostStandIn::sentValues() const
+{
+    const juce::ScopedLock sl (hostLock);
+    return sent;
+}
+
 VelmorinAudioProcessor& HostStandIn::processor() const
 {
     jassert (plugin != nullptr);
@@ -292,7 +305,7 @@ void HostStandIn::audioProcessorParameterChanged (juce::AudioProcessor*, int par
         return;
 
     auto& entry = published[(size_t) parameterIndex];
-    tellHost (entry.id, newValue);
+    sendToHost (entry.id, newValue);
     setProcessorParameter (*entry.parameter, newValue);
 }
 

@@ -44,7 +44,8 @@ class VelmorinAudioProcessor;
       block.
     - A host value change sets the JUCE parameter and notifies its listeners on
       the calling thread without echoing back to the host; a change that the
-      plug-in makes itself (setValueNotifyingHost) reaches hostValues().
+      plug-in makes itself (setValueNotifyingHost) is sent to the host, and
+      reaches hostValues() and sentValues().
     - Gestures (beginChangeGesture / endChangeGesture) reach the host as
       "touch <id>" and "release <id>" in touchLog().
     - loadChunk() passes the bytes to setStateInformation and then sends every
@@ -108,6 +109,19 @@ public:
     /** Touches and releases the host has seen, oldest first. */
     juce::StringArray touchLog() const;
 
+    /** A value sent to the host: the parameter's ID and its normalised value. */
+    struct SentValue
+    {
+        juce::String id;
+        float value = 0.0f;
+
+        bool operator== (const SentValue& other) const { return id == other.id && value == other.value; }
+    };
+
+    /** Every value the stand-in has sent to the host, oldest first: the
+        plug-in's own changes and the values sent after a load. */
+    std::vector<SentValue> sentValues() const;
+
     VelmorinAudioProcessor& processor() const;
 
 private:
@@ -120,7 +134,8 @@ private:
     void prepare (int blockSize);
     const Published* findPublished (const juce::String& id) const;
     juce::AudioProcessorParameter* findProcessorParameter (const juce::String& id) const;
-    void tellHost (const juce::String& id, float normalisedValue);
+    void storeHostValue (const juce::String& id, float normalisedValue);
+    void sendToHost (const juce::String& id, float normalisedValue);
     void setProcessorParameter (juce::AudioProcessorParameter& parameter, float normalisedValue);
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
@@ -144,6 +159,7 @@ private:
 
     juce::CriticalSection hostLock;
     std::map<juce::String, float> values;
+    std::vector<SentValue> sent;
     juce::StringArray touches;
 
     JUCE_DECLARE_NON_COPYABLE (HostStandIn)
