@@ -192,7 +192,8 @@ void HostStandIn::setProcessorParameter (juce::AudioProcessorParameter& paramete
     parameter.setValue (normalisedValue);
 
     // Only the processor's own parameters call back into the host; the guard
-    // must not outlive the call, or it would swallow a later plug-in change.
+    // must not outlive the call, or it would swallow a later plug-in change
+    // as JUCE's AAX wrapper does after a bypass change (see HostStandIn.h).
     applyingHostValue.get() = parameter.getParameterIndex() >= 0;
     parameter.sendValueChangedMessageToListeners (normalisedValue);
     applyingHostValue.get() = false;

@@ -51,6 +51,26 @@ class VelmorinAudioProcessor;
     - loadChunk() passes the bytes to setStateInformation and then sends every
       current value to the host.
 
+    Where it differs from the wrapper, on purpose:
+    - The guard that keeps a host change from echoing back is cleared as soon
+      as the change has been delivered, whatever the parameter. JUCE 7.0.5's
+      AAX wrapper sets it before notifying and leaves the clearing to the
+      processor's listener callback, which never comes for the wrapper's own
+      bypass parameter (it is not one of the processor's): after a bypass
+      change the guard stays set, and the plug-in's next own change on that
+      thread never reaches the host (the next move of an editor control, when
+      the host moved the bypass on the message thread). Copying that would
+      make what the host is told depend on which thread last moved the
+      bypass, where the stand-in is there to show that the plug-in's changes
+      do reach the host.
+    - The first prepare uses the largest block the caller names, where the
+      wrapper always prepares for 1024 samples, the largest block an AAX host
+      hands over. The renderer runs blocks of up to 65536 samples, and tests
+      prepare for a small block to reach the path that prepares again for a
+      longer one; a block longer than any prepared still prepares again under
+      the callback lock, as in the wrapper. The plug-in's output does not
+      depend on the size it was prepared for.
+
     Threads: instantiate, initialise, uninitialise and the destructor run on
     one host thread while no other call is in progress. processBlock runs on
     one audio thread at a time. The parameter, gesture, chunk, host-value and

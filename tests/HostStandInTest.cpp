@@ -255,6 +255,18 @@ TEST (HostStandIn, AnEditorGestureReachesTheHostAsTouchValueAndRelease)
     EXPECT_EQ (host.processor().engine.width.load(), 30.0f * 0.01f);
 }
 
+TEST (HostStandIn, APluginChangeRightAfterTheHostMovesItsBypassStillReachesTheHost)
+{
+    HostStandIn host;
+    ASSERT_TRUE (host.instantiate());
+    ASSERT_TRUE (host.initialise (sampleRate, 512));
+
+    ASSERT_TRUE (host.setParameterNormalised (HostStandIn::bypassParameterId, 1.0f));
+    ASSERT_TRUE (host.setParameterFromEditor (ParameterIds::gain, 0.4f));
+
+    EXPECT_EQ (host.hostValues().at (ParameterIds::gain), 0.4f);
+}
+
 TEST (HostStandIn, LoadingAChunkTellsTheHostEveryCurrentValue)
 {
     RunningHost saved;
