@@ -16,14 +16,13 @@ juce::String idOf (const juce::AudioProcessorParameter& parameter)
     return juce::String (parameter.getParameterIndex());
 }
 
-HostStandIn::ParameterInfo infoOf (const juce::AudioProcessorParameter& parameter)
+ParameterInfo infoOf (const juce::AudioProcessorParameter& parameter)
 {
-    HostStandIn::ParameterInfo info;
+    ParameterInfo info;
     info.id = idOf (parameter);
     info.name = parameter.getName (maximumNameLength);
     info.label = parameter.getLabel();
     info.defaultValue = parameter.getDefaultValue();
-    info.numSteps = parameter.getNumSteps();
 
     if (auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (&parameter))
         info.range = ranged->getNormalisableRange();

@@ -1,8 +1,6 @@
-#include "HostStandIn.h"
+#include "HostRegistration.h"
 
 #include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
-
-#include "HostParameters.h"
 
 namespace
 {
@@ -62,11 +60,11 @@ bool acceptsMainBuses (const juce::AudioProcessor& processor, const AudioChannel
 }
 } // namespace
 
-HostStandIn::Registration HostStandIn::registerPlugin()
+HostRegistration HostRegistration::registerPlugin()
 {
     const auto processor = juce::createPluginFilterOfType (juce::AudioProcessor::wrapperType_AAX);
 
-    Registration registration;
+    HostRegistration registration;
     registration.names = processor->getAlternateDisplayNames();
     registration.names.insert (0, JucePlugin_Name);
     registration.names.removeDuplicates (false);

@@ -2,7 +2,7 @@
 
 #include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
 
-#include "HostParameters.h"
+#include "processor/PluginProcessor.h"
 
 namespace
 {
@@ -68,6 +68,10 @@ bool HostStandIn::initialise (double sampleRate, int maximumBlockSize)
         published.push_back ({ HostParameters::idOf (*parameter), parameter });
 
     published.push_back ({ bypassParameterId, &masterBypass });
+
+    // Like every published value, the bypass starts at its default.
+    auto& bypass = static_cast<juce::AudioProcessorParameter&> (masterBypass);
+    bypass.setValue (bypass.getDefaultValue());
 
     const juce::ScopedLock sl (hostLock);
     values.clear();
@@ -137,7 +141,8 @@ bool HostStandIn::processBlock (const juce::AudioBuffer<float>& input, juce::Aud
             prepare (numSamples);
     }
 
-    if (bypassed && plugin->getBypassParameter() == nullptr)
+    // The host hands every block its bypass parameter's value.
+    if ((bypassed || masterBypass.get()) && plugin->getBypassParameter() == nullptr)
         plugin->processBlockBypassed (output, midi);
     else
         plugin->processBlock (output, midi);
@@ -166,10 +171,17 @@ juce::AudioProcessorParameter* HostStandIn::findProcessorParameter (const juce::
     return nullptr;
 }
 
-void HostStandIn::tellHost (const juce::String& id, float normalisedValue)
+void HostStandIn::storeHostValue (const juce::String& id, float normalisedValue)
 {
     const juce::ScopedLock sl (hostLock);
     values[id] = normalisedValue;
+}
+
+void HostStandIn::sendToHost (const juce::String& id, float normalisedValue)
+{
+    const juce::ScopedLock sl (hostLock);
+    values[id] = normalisedValue;
+    sent.push_back ({ id, normalisedValue });
 }
 
 void HostStandIn::setProcessorParameter (juce::AudioProcessorParameter& parameter, float normalisedValue)
@@ -180,7 +192,8 @@ void HostStandIn::setProcessorParameter (juce::AudioProcessorParameter& paramete
     parameter.setValue (normalisedValue);
 
     // Only the processor's own parameters call back into the host; the guard
-    // must not outlive the call, or it would swallow a later plug-in change.
+    // must not outlive the call, or it would swallow a later plug-in change
+    // as JUCE's AAX wrapper does after a bypass change (see HostStandIn.h).
     applyingHostValue.get() = parameter.getParameterIndex() >= 0;
     parameter.sendValueChangedMessageToListeners (normalisedValue);
     applyingHostValue.get() = false;
@@ -194,7 +207,7 @@ bool HostStandIn::setParameterNormalised (const juce::String& id, float normalis
         return false;
 
     normalisedValue = juce::jlimit (0.0f, 1.0f, normalisedValue);
-    tellHost (id, normalisedValue);
+    storeHostValue (id, normalisedValue);
     setProcessorParameter (*entry->parameter, normalisedValue);
     return true;
 }
@@ -238,7 +251,7 @@ void HostStandIn::loadChunk (const juce::MemoryBlock& chunk)
             continue;
 
         const auto value = entry.parameter->getValue();
-        tellHost (entry.id, value);
+        sendToHost (entry.id, value);
         setProcessorParameter (*entry.parameter, value);
     }
 }
@@ -249,7 +262,7 @@ std::map<juce::String, float> HostStandIn::hostValues() const
     return values;
 }
 
-std::vector<HostStandIn::ParameterInfo> HostStandIn::publishedParameters() const
+std::vector<ParameterInfo> HostStandIn::publishedParameters() const
 {
     std::vector<ParameterInfo> result;
 
@@ -267,6 +280,12 @@ juce::StringArray HostStandIn::touchLog() const
 {
     const juce::ScopedLock sl (hostLock);
     return touches;
+}
+
+std::vector<HostStandIn::SentValue> HostStandIn::sentValues() const
+{
+    const juce::ScopedLock sl (hostLock);
+    return sent;
 }
 
 VelmorinAudioProcessor& HostStandIn::processor() const
@@ -287,7 +306,7 @@ void HostStandIn::audioProcessorParameterChanged (juce::AudioProcessor*, int par
         return;
 
     auto& entry = published[(size_t) parameterIndex];
-    tellHost (entry.id, newValue);
+    sendToHost (entry.id, newValue);
     setProcessorParameter (*entry.parameter, newValue);
 }
 

@@ -6,15 +6,15 @@
 #include <memory>
 #include <vector>
 
-#include "processor/PluginProcessor.h"
+#include "HostParameters.h"
+
+class VelmorinAudioProcessor;
 
 /** Drives the plug-in as the AAX host and JUCE's AAX wrapper do, for tests and
     tools on a machine that has neither.
 
-    The calls follow a host's order:
+    The calls follow a host's order (registration first, see HostRegistration.h):
 
-        auto registration = HostStandIn::registerPlugin(); // temporary processor: names,
-                                                            // parameters, accepted layouts
         HostStandIn host;
         host.instantiate();                  // createPluginFilter(); the wrapper starts listening
         host.initialise (48000.0, 512);      // prepareToPlay, then the parameters are published
@@ -38,56 +38,48 @@
     - processBlock() holds the processor's callback lock for the whole block,
       copies the input into the output, calls prepareToPlay again (under that
       lock) for a block longer than any prepared so far, and runs
-      processBlockBypassed for a bypassed block, processBlock otherwise.
+      processBlockBypassed for a bypassed block, processBlock otherwise. A
+      block is bypassed while the host's "MasterBypassID" value is on, as the
+      host hands that value to every block; a caller may also bypass a single
+      block.
     - A host value change sets the JUCE parameter and notifies its listeners on
       the calling thread without echoing back to the host; a change that the
-      plug-in makes itself (setValueNotifyingHost) reaches hostValues().
+      plug-in makes itself (setValueNotifyingHost) is sent to the host, and
+      reaches hostValues() and sentValues().
     - Gestures (beginChangeGesture / endChangeGesture) reach the host as
       "touch <id>" and "release <id>" in touchLog().
     - loadChunk() passes the bytes to setStateInformation and then sends every
       current value to the host.
 
-    Threads: registerPlugin, instantiate, initialise, uninitialise and the
-    destructor run on one host thread while no other call is in progress.
-    processBlock runs on one audio thread at a time. The parameter, gesture,
-    chunk and host-value calls may come from any thread, also while blocks run.
+    Where it differs from the wrapper, on purpose:
+    - The guard that keeps a host change from echoing back is cleared as soon
+      as the change has been delivered, whatever the parameter. JUCE 7.0.5's
+      AAX wrapper sets it before notifying and leaves the clearing to the
+      processor's listener callback, which never comes for the wrapper's own
+      bypass parameter (it is not one of the processor's): after a bypass
+      change the guard stays set, and the plug-in's next own change on that
+      thread never reaches the host (the next move of an editor control, when
+      the host moved the bypass on the message thread). Copying that would
+      make what the host is told depend on which thread last moved the
+      bypass, where the stand-in is there to show that the plug-in's changes
+      do reach the host.
+    - The first prepare uses the largest block the caller names, where the
+      wrapper always prepares for 1024 samples, the largest block an AAX host
+      hands over. The renderer runs blocks of up to 65536 samples, and tests
+      prepare for a small block to reach the path that prepares again for a
+      longer one; a block longer than any prepared still prepares again under
+      the callback lock, as in the wrapper. The plug-in's output does not
+      depend on the size it was prepared for.
+
+    Threads: instantiate, initialise, uninitialise and the destructor run on
+    one host thread while no other call is in progress. processBlock runs on
+    one audio thread at a time. The parameter, gesture, chunk, host-value and
+    log calls may come from any thread, also while blocks run.
 */
 class HostStandIn : private juce::AudioProcessorListener
 {
 public:
     static constexpr const char* bypassParameterId = "MasterBypassID";
-
-    /** A parameter as the host sees it. */
-    struct ParameterInfo
-    {
-        juce::String id;
-        juce::String name;
-        juce::String label;
-        float defaultValue = 0.0f;               // normalised
-        int numSteps = 0;
-        juce::NormalisableRange<float> range;    // real units, from the parameter itself
-    };
-
-    /** One registered component: the main input and output channel sets. */
-    struct Component
-    {
-        juce::AudioChannelSet input;
-        juce::AudioChannelSet output;
-    };
-
-    /** What the host learns at registration. */
-    struct Registration
-    {
-        juce::StringArray names;
-        juce::String manufacturer;
-        std::vector<ParameterInfo> parameters;
-        std::vector<Component> components;
-        bool midiInput = false;
-    };
-
-    /** Builds a temporary processor, reads its names, parameters and accepted
-        layouts (tried over every channel set the AAX host offers), deletes it. */
-    static Registration registerPlugin();
 
     HostStandIn();
     ~HostStandIn() override;
@@ -102,8 +94,6 @@ public:
 
     /** Releases the processor's resources; the host's parameters go. */
     void uninitialise();
-
-    bool isInitialised() const noexcept { return prepared; }
 
     /** One block, input and output separate as the host hands them over.
         Both need two channels and the same length. False (nothing touched)
@@ -139,8 +129,20 @@ public:
     /** Touches and releases the host has seen, oldest first. */
     juce::StringArray touchLog() const;
 
+    /** A value sent to the host: the parameter's ID and its normalised value. */
+    struct SentValue
+    {
+        juce::String id;
+        float value = 0.0f;
+
+        bool operator== (const SentValue& other) const { return id == other.id && value == other.value; }
+    };
+
+    /** Every value the stand-in has sent to the host, oldest first: the
+        plug-in's own changes and the values sent after a load. */
+    std::vector<SentValue> sentValues() const;
+
     VelmorinAudioProcessor& processor() const;
-    double sampleRate() const noexcept { return rate; }
 
 private:
     struct Published
@@ -152,7 +154,8 @@ private:
     void prepare (int blockSize);
     const Published* findPublished (const juce::String& id) const;
     juce::AudioProcessorParameter* findProcessorParameter (const juce::String& id) const;
-    void tellHost (const juce::String& id, float normalisedValue);
+    void storeHostValue (const juce::String& id, float normalisedValue);
+    void sendToHost (const juce::String& id, float normalisedValue);
     void setProcessorParameter (juce::AudioProcessorParameter& parameter, float normalisedValue);
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
@@ -176,6 +179,7 @@ private:
 
     juce::CriticalSection hostLock;
     std::map<juce::String, float> values;
+    std::vector<SentValue> sent;
     juce::StringArray touches;
 
     JUCE_DECLARE_NON_COPYABLE (HostStandIn)

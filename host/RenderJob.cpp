@@ -7,6 +7,7 @@
 
 #include "AudioFileLayout.h"
 #include "CheckedFileStream.h"
+#include "HostStandIn.h"
 #include "RemoveFileOnSignal.h"
 
 namespace RenderJob
@@ -215,7 +216,7 @@ int chooseBitDepth (const RenderOptions& options, const juce::AudioFormatReader&
 }
 
 bool applySettings (HostStandIn& host, const RenderOptions& options,
-                    const std::vector<HostStandIn::ParameterInfo>& parameters)
+                    const std::vector<ParameterInfo>& parameters)
 {
     for (auto& setting : options.settings)
     {
@@ -232,7 +233,7 @@ bool applySettings (HostStandIn& host, const RenderOptions& options,
 } // namespace
 
 Report render (const RenderOptions& options,
-               const std::vector<HostStandIn::ParameterInfo>& parameters,
+               const std::vector<ParameterInfo>& parameters,
                const Progress& progress)
 {
     juce::AudioFormatManager formats;

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "HostStandIn.h"
+#include "HostParameters.h"
 #include "RenderOptions.h"
 
 /** Runs one audio file through the plug-in in the host stand-in.
@@ -42,6 +42,6 @@ struct Report
 using Progress = std::function<void (juce::int64 done, juce::int64 total, double sampleRate)>;
 
 Report render (const RenderOptions& options,
-               const std::vector<HostStandIn::ParameterInfo>& parameters,
+               const std::vector<ParameterInfo>& parameters,
                const Progress& progress = {});
 } // namespace RenderJob

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <unistd.h>
 
-#include "HostStandIn.h"
+#include "HostRegistration.h"
 #include "RenderJob.h"
 #include "RenderOptions.h"
 
@@ -56,7 +56,7 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
 
-    const auto registration = HostStandIn::registerPlugin();
+    const auto registration = HostRegistration::registerPlugin();
     RenderOptions options;
 
     if (const auto parsed = RenderOptions::parse (args, registration.parameters, options); parsed.failed())

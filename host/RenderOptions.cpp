@@ -41,14 +41,14 @@ juce::String formatNumber (double value)
     return juce::String (value, 6).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
 }
 
-juce::String describeRange (const HostStandIn::ParameterInfo& parameter)
+juce::String describeRange (const ParameterInfo& parameter)
 {
     auto text = "from " + formatNumber (parameter.range.start) + " to " + formatNumber (parameter.range.end);
     return parameter.label.isEmpty() || parameter.label == "BOOL" ? text : text + " " + parameter.label;
 }
 
-const HostStandIn::ParameterInfo* findParameter (const std::vector<HostStandIn::ParameterInfo>& parameters,
-                                                 const juce::String& id)
+const ParameterInfo* findParameter (const std::vector<ParameterInfo>& parameters,
+                                    const juce::String& id)
 {
     for (auto& parameter : parameters)
         if (parameter.id == id)
@@ -58,7 +58,7 @@ const HostStandIn::ParameterInfo* findParameter (const std::vector<HostStandIn::
 }
 
 juce::Result parseSetting (const juce::String& text,
-                           const std::vector<HostStandIn::ParameterInfo>& parameters,
+                           const std::vector<ParameterInfo>& parameters,
                            RenderOptions& options)
 {
     using juce::Result;
@@ -140,7 +140,7 @@ juce::Result parseOption (const juce::String& name, const juce::String& value, R
 } // namespace
 
 juce::Result RenderOptions::parse (const juce::StringArray& args,
-                                   const std::vector<HostStandIn::ParameterInfo>& parameters,
+                                   const std::vector<ParameterInfo>& parameters,
                                    RenderOptions& options)
 {
     juce::StringArray positional;
@@ -195,7 +195,7 @@ juce::Result RenderOptions::parse (const juce::StringArray& args,
     return juce::Result::ok();
 }
 
-juce::String RenderOptions::usage (const std::vector<HostStandIn::ParameterInfo>& parameters)
+juce::String RenderOptions::usage (const std::vector<ParameterInfo>& parameters)
 {
     juce::String text;
     text << "Usage: velmorin-render INPUT OUTPUT [ID=VALUE ...] [--block N] [--bits N]\n"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "HostStandIn.h"
+#include "HostParameters.h"
 
 /** The command line of velmorin-render, checked against the parameters the
     plug-in registered:
@@ -33,8 +33,8 @@ struct RenderOptions
     /** Reads the arguments (program name excluded) into `options`. A failure
         carries one line saying what is wrong. */
     static juce::Result parse (const juce::StringArray& args,
-                               const std::vector<HostStandIn::ParameterInfo>& parameters,
+                               const std::vector<ParameterInfo>& parameters,
                                RenderOptions& options);
 
-    static juce::String usage (const std::vector<HostStandIn::ParameterInfo>& parameters);
+    static juce::String usage (const std::vector<ParameterInfo>& parameters);
 };

@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 
+#include "HostStandIn.h"
 #include "processor/ParameterIds.h"
 
 #include <gtest/gtest.h>
@@ -36,13 +37,16 @@ private:
     std::streambuf* previous;
 };
 
-/** A host moving every parameter on its own thread and running audio on another. */
+/** A host moving every parameter on its own thread and running audio on
+    another, through the host stand-in: automation takes the host's path and
+    every block runs under the processor's callback lock. */
 class RunningHost
 {
 public:
-    explicit RunningHost (VelmorinAudioProcessor& p) : processor (p)
+    RunningHost()
     {
-        processor.prepareToPlay (48000.0, 256);
+        EXPECT_TRUE (host.instantiate());
+        EXPECT_TRUE (host.initialise (48000.0, 256));
         automation = std::thread ([this] { automate(); });
         audio = std::thread ([this] { play(); });
     }
@@ -52,8 +56,10 @@ public:
         running = false;
         automation.join();
         audio.join();
-        processor.releaseResources();
+        host.uninitialise();
     }
+
+    VelmorinAudioProcessor& processor() const { return host.processor(); }
 
 private:
     void automate()
@@ -61,7 +67,7 @@ private:
         for (int step = 0; running; ++step)
         {
             for (auto* id : ParameterIds::all)
-                processor.parameters.getParameter (id)->setValueNotifyingHost (std::fmod ((float) step * 0.137f, 1.0f));
+                host.setParameterNormalised (id, std::fmod ((float) step * 0.137f, 1.0f));
 
             // About a block's pace: busy, yet leaving the message thread room to keep up.
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
@@ -80,12 +86,12 @@ private:
                 for (int i = 0; i < buffer.getNumSamples(); ++i)
                     buffer.setSample (channel, i, random.nextFloat() * 2.0f - 1.0f);
 
-            processor.processBlock (buffer, midi);
+            host.processBlock (buffer, midi, false);
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
     }
 
-    VelmorinAudioProcessor& processor;
+    HostStandIn host;
     std::atomic<bool> running { true };
     std::thread automation, audio;
 };
@@ -93,8 +99,8 @@ private:
 
 TEST (EditorLifetime, ClosingAndReopeningWhileAutomationAndAudioRun)
 {
-    VelmorinAudioProcessor processor;
-    RunningHost host (processor);
+    RunningHost host;
+    auto& processor = host.processor();
 
     for (int round = 0; round < 12; ++round)
     {

@@ -2,10 +2,12 @@
 
 #include <thread>
 
+#include "HostRegistration.h"
 #include "HostStandIn.h"
 #include "TestSignal.h"
 #include "processor/GainMapping.h"
 #include "processor/ParameterIds.h"
+#include "processor/PluginProcessor.h"
 
 namespace
 {
@@ -61,7 +63,7 @@ struct RunningHost
 
 TEST (HostStandInRegistration, RegistersOneStereoToStereoComponentWithTheSixParameters)
 {
-    const auto registration = HostStandIn::registerPlugin();
+    const auto registration = HostRegistration::registerPlugin();
 
     ASSERT_EQ (registration.components.size(), 1u);
     EXPECT_EQ (registration.components[0].input, juce::AudioChannelSet::stereo());
@@ -113,6 +115,26 @@ TEST (HostStandIn, ABypassedBlockLeavesTheInputUnchangedBitForBit)
     ASSERT_TRUE (running.host.processBlock (input, output, midi, true));
     EXPECT_TRUE (sameSamples (output, input));
 
+    ASSERT_TRUE (running.host.processBlock (input, output, midi, false));
+    EXPECT_FALSE (sameSamples (output, input));
+}
+
+TEST (HostStandIn, TheHostsBypassValueBypassesEveryBlockUntilTheHostClearsIt)
+{
+    RunningHost running;
+    const auto input = TestSignal::make (sampleRate, 512);
+    juce::AudioBuffer<float> output (2, 512);
+    juce::MidiBuffer midi;
+
+    ASSERT_TRUE (running.host.setParameterNormalised (HostStandIn::bypassParameterId, 1.0f));
+
+    for (int block = 0; block < 2; ++block)
+    {
+        ASSERT_TRUE (running.host.processBlock (input, output, midi, false));
+        EXPECT_TRUE (sameSamples (output, input)) << "block " << block;
+    }
+
+    ASSERT_TRUE (running.host.setParameterNormalised (HostStandIn::bypassParameterId, 0.0f));
     ASSERT_TRUE (running.host.processBlock (input, output, midi, false));
     EXPECT_FALSE (sameSamples (output, input));
 }
@@ -231,6 +253,18 @@ TEST (HostStandIn, AnEditorGestureReachesTheHostAsTouchValueAndRelease)
     EXPECT_EQ (host.touchLog(), juce::StringArray ("touch parStereoWidth", "release parStereoWidth"));
     EXPECT_EQ (host.hostValues().at (ParameterIds::stereoWidth), 0.3f);
     EXPECT_EQ (host.processor().engine.width.load(), 30.0f * 0.01f);
+}
+
+TEST (HostStandIn, APluginChangeRightAfterTheHostMovesItsBypassStillReachesTheHost)
+{
+    HostStandIn host;
+    ASSERT_TRUE (host.instantiate());
+    ASSERT_TRUE (host.initialise (sampleRate, 512));
+
+    ASSERT_TRUE (host.setParameterNormalised (HostStandIn::bypassParameterId, 1.0f));
+    ASSERT_TRUE (host.setParameterFromEditor (ParameterIds::gain, 0.4f));
+
+    EXPECT_EQ (host.hostValues().at (ParameterIds::gain), 0.4f);
 }
 
 TEST (HostStandIn, LoadingAChunkTellsTheHostEveryCurrentValue)

@@ -101,6 +101,7 @@ TEST (Processor, declaresItsIdentity)
 {
     EXPECT_STREQ (JucePlugin_Name, "Velmorin");
     EXPECT_STREQ (JucePlugin_Manufacturer, "Tarnwick");
+    EXPECT_STREQ (JucePlugin_Desc, "Velmorin");          // the package name the host shows
     EXPECT_EQ (JucePlugin_ManufacturerCode, 0x54775477); // 'TwTw'
     EXPECT_EQ (JucePlugin_PluginCode, 0x56654d6f);       // 'VeMo'
     EXPECT_EQ (JucePlugin_VersionCode, 0x30100);
@@ -110,4 +111,5 @@ TEST (Processor, declaresItsIdentity)
     EXPECT_EQ (JucePlugin_WantsMidiInput, 1);
     EXPECT_EQ (JucePlugin_ProducesMidiOutput, 0);
     EXPECT_EQ (JucePlugin_IsSynth, 0);
+    EXPECT_EQ (JucePlugin_AAXDisableBypass, 0);          // the host may bypass it
 }

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "HostRegistration.h"
 #include "HostStandIn.h"
 #include "TestSignal.h"
 #include "processor/ParameterIds.h"
@@ -295,7 +296,7 @@ TEST_F (RenderCommand, RendersLikeTheInProcessProcessorWithTheSameSettingsAndBlo
     ASSERT_EQ (run.exitCode, 0) << run.lines.joinIntoString ("\n");
 
     // The same file through the stand-in in this process.
-    const auto registration = HostStandIn::registerPlugin();
+    const auto registration = HostRegistration::registerPlugin();
     HostStandIn host;
     ASSERT_TRUE (host.instantiate());
     ASSERT_TRUE (host.initialise (rate, blockSize));

@@ -14,6 +14,12 @@
 #include <thread>
 #include <vector>
 
+// Shows a value sent to the host by its ID and value when an assertion fails.
+static void PrintTo (const HostStandIn::SentValue& sent, std::ostream* os)
+{
+    *os << sent.id << "=" << sent.value;
+}
+
 namespace
 {
 using Values = std::array<float, 6>;   // normalised, in the processor's parameter order
@@ -565,11 +571,23 @@ TEST (SavedStateThroughTheHost, sessionReloadedIntoANewInstanceRestoresEverythin
     HostStandIn reopening;
     ASSERT_TRUE (reopening.instantiate());
     ASSERT_TRUE (reopening.initialise (48000.0, 512));
+    const auto sentBeforeLoad = reopening.sentValues().size();
     reopening.loadChunk (chunk);
 
     auto& saved = saving.processor();
     auto& restored = reopening.processor();
     const auto toldHost = reopening.hostValues();
+
+    // The plug-in tells the host each value it loads; after the load the host
+    // is sent every current value once more, in the host's order.
+    const auto sent = reopening.sentValues();
+    std::vector<HostStandIn::SentValue> expectedSent;
+
+    for (auto* source : { &saved, &restored })
+        for (auto* id : ParameterIds::all)
+            expectedSent.push_back ({ id, valueOf (*source, id) });
+
+    EXPECT_EQ (std::vector (sent.begin() + (std::ptrdiff_t) sentBeforeLoad, sent.end()), expectedSent);
 
     EXPECT_EQ (valuesOf (restored), valuesOf (saved));
     EXPECT_EQ (restored.uiHeight, 700);

@@ -1,10 +1,11 @@
 // One plug-in instance in the host stand-in, used from every side at once as a
 // host and the editor's meter would: a host thread automating all six
-// parameters (and now and then saving and reloading the session), the audio
-// thread running blocks (one of them longer, so it prepares again there; some
-// bypassed), and a meter thread decaying the peaks, while the message thread
-// dispatches the parameters' own timer. Built and run under ThreadSanitizer by
-// run-tsan.sh; in the ordinary test run it checks the same without it.
+// parameters and the host's bypass (and now and then saving and reloading the
+// session), the audio thread running blocks (one of them longer, so it
+// prepares again there; some bypassed), and a meter thread decaying the
+// peaks, while the message thread dispatches the parameters' own timer. Built
+// and run under ThreadSanitizer by run-tsan.sh; in the ordinary test run it
+// checks the same without it.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "TestSignal.h"
 #include "processor/GainMapping.h"
 #include "processor/ParameterIds.h"
+#include "processor/PluginProcessor.h"
 
 namespace
 {
@@ -81,6 +83,8 @@ TEST (HostStress, AutomationBlocksAndMeterDecayOnSeparateThreadsKeepTheEngineCon
         {
             for (auto* id : ParameterIds::all)
                 host.setParameterNormalised (id, random.nextFloat());
+
+            host.setParameterNormalised (HostStandIn::bypassParameterId, random.nextInt (10) == 0 ? 1.0f : 0.0f);
 
             if (++automationRounds % roundsPerSessionReload == 0)
                 host.loadChunk (host.saveChunk());
