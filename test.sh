@@ -12,7 +12,9 @@ jobs=$(nproc)
 # Tests run on a debug build, so JUCE's own assertions are live.
 cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=Debug -DVELMORIN_BUILD_BENCH=OFF
 cmake --build build/debug -j"$jobs"
-ctest --test-dir build/debug --output-on-failure
+# One virtual display for every test; each GoogleTest case is a ctest entry
+# of its own, and those that put windows on the display take turns.
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build/debug --output-on-failure -j"$jobs"
 
 # The editor's lifetime under AddressSanitizer: windows opened and closed while
 # automation and audio run, so a use after free cannot pass unseen.

@@ -1,5 +1,36 @@
-# What every build of Velmorin's code shares, the plug-in's and the separate
-# test programs' (real-host test, fuzzer) alike.
+# What every build of Velmorin's code shares: the plug-in's (CMakeLists.txt)
+# and the fuzzer's, which is a project of its own (tests/fuzz). Included right
+# after project().
+
+set(CMAKE_CXX_STANDARD 17)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+    set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+    set(CMAKE_C_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+endif()
+
+# The signal chain is defined to the bit in single precision: no contraction
+# into fused multiply-adds and no fast-math anywhere in the build.
+add_compile_options(-ffp-contract=off -fno-fast-math)
+
+find_package(JUCE 7.0.5 CONFIG REQUIRED)
+
+# The warnings our own code is held to (JUCE's recommended set, which holds
+# these three and more). Every target of ours links it. A target that also
+# compiles JUCE's own units (the plug-in, the real-host test, the fuzzer)
+# gives them to its own sources only, through velmorin_warn_sources():
+# JUCE's units are built as JUCE ships them, without our warnings.
+add_library(VelmorinWarnings INTERFACE)
+target_compile_options(VelmorinWarnings INTERFACE -Wall -Wextra -Wshadow)
+target_link_libraries(VelmorinWarnings INTERFACE juce::juce_recommended_warning_flags)
+
+function(velmorin_warn_sources)
+    set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS
+        "$<TARGET_PROPERTY:VelmorinWarnings,INTERFACE_COMPILE_OPTIONS>")
+endfunction()
 
 # Keeps JUCE away from what the plug-in does not use and what this platform
 # lacks (gtk, curl, a VST2 header, flac/vorbis at link), and quiet.

@@ -259,8 +259,9 @@ class RenderCommand : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // A name of its own: cases run at once in separate processes.
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("velmorin-render-test", "");
+                     .getChildFile ("velmorin-render-test-" + juce::Uuid().toString());
         ASSERT_TRUE (folder.createDirectory());
         outputs = folder.getChildFile ("out");
         ASSERT_TRUE (outputs.createDirectory());

@@ -109,6 +109,10 @@ void forgetLogger()
 }
 } // namespace
 
+// The entry points libFuzzer calls.
+extern "C" int LLVMFuzzerInitialize (int*, char***);
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
+
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     // This thread is the message thread for the whole run.

@@ -71,7 +71,9 @@ juce::AudioBuffer<float> makeInput()
 // The in-process processor's output for the same input, settings and blocks.
 juce::AudioBuffer<float> renderInProcess (const juce::AudioBuffer<float>& input)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velmorin-realhost", "");
+    // A name of its own: cases run at once in separate processes.
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("velmorin-realhost-" + juce::Uuid().toString());
     folder.createDirectory();
     const auto inputFile = folder.getChildFile ("input.wav");
     const auto outputFile = folder.getChildFile ("output.wav");
