@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+// VELMORIN_PORTABLE_LANES builds the portable form even where SSE2 is at hand,
+// so the code that other targets get is compiled and tested here too.
+#if ! VELMORIN_PORTABLE_LANES && (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
  #include <emmintrin.h>
  #define VELMORIN_SSE2 1
 #else
@@ -45,6 +47,13 @@ struct FloatLanes
     FloatLanes abs() const noexcept { return { _mm_andnot_ps (_mm_set1_ps (-0.0f), v) }; }
     static FloatLanes max (FloatLanes a, FloatLanes b) noexcept { return { _mm_max_ps (a.v, b.v) }; }
 
+    /** Whether every lane of both is a number no larger in size than the limit (a NaN is not). */
+    static bool allWithin (FloatLanes a, FloatLanes b, FloatLanes limit) noexcept
+    {
+        const __m128 within = _mm_and_ps (_mm_cmple_ps (a.abs().v, limit.v), _mm_cmple_ps (b.abs().v, limit.v));
+        return _mm_movemask_ps (within) == 0xf;
+    }
+
     /** Clamped to [−1, 1]; a NaN lane becomes 0. */
     FloatLanes clipped() const noexcept
     {
@@ -79,6 +88,14 @@ struct FloatLanes
 
     FloatLanes abs() const noexcept { return each (*this, *this, [] (float x, float) { return std::abs (x); }); }
     static FloatLanes max (FloatLanes a, FloatLanes b) noexcept { return each (a, b, larger); }
+
+    static bool allWithin (FloatLanes a, FloatLanes b, FloatLanes limit) noexcept
+    {
+        bool within = true;
+        for (int i = 0; i < 4; ++i)
+            within = within && std::abs (a.f[i]) <= limit.f[i] && std::abs (b.f[i]) <= limit.f[i];
+        return within;
+    }
 
     FloatLanes clipped() const noexcept
     {

@@ -2,7 +2,14 @@
 #include "FloatLanes.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+
+#if defined(_MSC_VER)
+ #define VELMORIN_RARELY_CALLED __declspec(noinline)
+#else
+ #define VELMORIN_RARELY_CALLED __attribute__((noinline, cold))
+#endif
 
 namespace
 {
@@ -14,6 +21,25 @@ constexpr float bassNumerator = 753.98224f;
 constexpr float distortionK (float t) noexcept { return (t + t) / (1.0f - t); }
 constexpr float dist1K = distortionK (0.5f);
 constexpr float dist2K = distortionK (0.7f);
+
+// Any value entering the band stage is at most this large, so no sum there
+// can overflow: the low-passes hold no more than their inputs, and a banded
+// sample is less than 25 times the larger of its input and the states, at
+// most Bass and Air.
+constexpr float bandLimit = 0x1p120f;
+
+// A frame whose width result breaks that limit is recomputed from inputs
+// brought to at most this size, NaN as 0, so infinities meet no inf − inf or
+// inf × 0 there; a result still larger than clipLevel is a clip.
+constexpr float tameLimit = 0x1p100f;
+constexpr float clipLevel = 0x1p64f;
+
+inline float tamed (float x) noexcept
+{
+    if (x != x)
+        return 0.0f;
+    return x < -tameLimit ? -tameLimit : (x > tameLimit ? tameLimit : x);
+}
 
 inline FloatLanes loudCurve (FloatLanes x) noexcept
 {
@@ -64,6 +90,17 @@ struct Stages
     FloatLanes bassLow {}, airLow {};
     FloatLanes peakLeft = FloatLanes::both (0.0f), peakRight = FloatLanes::both (0.0f);
 
+    // Clips found by the width pass, per group of four samples, waiting for
+    // that group's band step: bit k for left sample k, bit 4 + k for right
+    // sample k, and the sign of each. The width pass runs `lead` groups ahead,
+    // so four slots are enough.
+    struct PendingClips
+    {
+        std::uint8_t lanes = 0;
+        float level[8] {};
+    };
+    PendingClips pending[4];
+
     Stages (float* l, float* r, float s, float e, float bc, float bci, float ac, float aci,
             float ba, float aa, float denormalOffset, const std::atomic<int>& mode) noexcept
         : left (l), right (r), sideFactor (s), level (e),
@@ -88,12 +125,79 @@ struct Stages
     void widenFour (int j) noexcept
     {
         auto l = FloatLanes::load (left + j), r = FloatLanes::load (right + j);
+        const auto inLeft = l, inRight = r;
         widen (l, r, FloatLanes::both (sideFactor), FloatLanes::both (0.5f), FloatLanes::both (level));
         l.store (left + j);
         r.store (right + j);
+
+        if (! FloatLanes::allWithin (l, r, FloatLanes::both (bandLimit)))
+        {
+            float rawLeft[4], rawRight[4];
+            inLeft.store (rawLeft);
+            inRight.store (rawRight);
+            for (int k = 0; k < 4; ++k)
+                settle (j + k, rawLeft[k], rawRight[k]);
+        }
     }
 
-    void widenOne (int j) noexcept { widen (left[j], right[j], sideFactor, 0.5f, level); }
+    void widenOne (int j) noexcept
+    {
+        const float inLeft = left[j], inRight = right[j];
+        widen (left[j], right[j], sideFactor, 0.5f, level);
+
+        if (! (std::abs (left[j]) <= bandLimit && std::abs (right[j]) <= bandLimit))
+            settle (j, inLeft, inRight);
+    }
+
+    // A bad value must not reach a filter state, where it would spoil every
+    // later sample. A NaN in enters the bands as 0. Where the width result is
+    // infinite or too large for the band stage it enters them as ±1 and comes
+    // out of the clip as ±1, as a finite overload would have. Only the channel
+    // that went out of bounds is replaced.
+    VELMORIN_RARELY_CALLED void settle (int j, float inLeft, float inRight) noexcept
+    {
+        const bool badLeft = ! (std::abs (left[j]) <= bandLimit);
+        const bool badRight = ! (std::abs (right[j]) <= bandLimit);
+        if (! badLeft && ! badRight)
+            return;
+
+        float l = tamed (inLeft), r = tamed (inRight);
+        widen (l, r, sideFactor, 0.5f, level);
+
+        auto& slot = pending[(j / 4) & 3];
+        const int lane = j & 3;
+        auto settled = [&] (float value, int bit)
+        {
+            if (std::abs (value) <= clipLevel)
+                return value;
+
+            slot.lanes = (std::uint8_t) (slot.lanes | (1 << bit));
+            slot.level[bit] = value > 0.0f ? 1.0f : -1.0f;
+            return slot.level[bit];
+        };
+
+        if (badLeft)
+            left[j] = settled (l, lane);
+        if (badRight)
+            right[j] = settled (r, 4 + lane);
+    }
+
+    // After a group's band step: the clips of that group come out at full scale.
+    void applyClips (int group) noexcept
+    {
+        auto& slot = pending[group & 3];
+        if (slot.lanes == 0)
+            return;
+
+        for (int k = 0; k < 4; ++k)
+        {
+            if ((slot.lanes & (1 << k)) != 0)
+                left[4 * group + k] = slot.level[k];
+            if ((slot.lanes & (1 << (4 + k))) != 0)
+                right[4 * group + k] = slot.level[4 + k];
+        }
+        slot.lanes = 0;
+    }
 
     // The low band (120 Hz one-pole) and the top band (input less its 15 kHz
     // one-pole) added back; both channels side by side in one pair of lanes.
@@ -159,12 +263,6 @@ struct Stages
         }
     }
 };
-
-inline void clearIfNotFinite (float& state) noexcept
-{
-    if (! std::isfinite (state))
-        state = 0.0f;
-}
 } // namespace
 
 void StereoEngine::prepare (double newRate)
@@ -258,33 +356,30 @@ void StereoEngine::process (const float* const* input, float* const* output, int
         if (g + lead < groups)
             stages.widenFour (4 * (g + lead));
         if (g < groups)
+        {
             stages.bandFour (4 * g);
+            stages.applyClips (g);
+        }
         if (g >= lead)
             stages.shapeFour (4 * (g - lead));
     }
 
+    // The last samples of a block that is not a whole number of groups form
+    // one more, partial group.
     for (int j = 4 * groups; j < numSamples; ++j)
     {
         stages.widenOne (j);
         stages.bandOne (j);
+        stages.applyClips (groups);
         stages.shapeOne (j, loudMode.load (std::memory_order_relaxed));
     }
 
-    float bassL = stages.bassLow.first(), bassR = stages.bassLow.second();
-    float airL = stages.airLow.first(), airR = stages.airLow.second();
-    const float peakL = stages.peakLeft.largest(), peakR = stages.peakRight.largest();
+    // No bad value ever reaches the band stage, so the states are finite here.
+    bassLowLeft = stages.bassLow.first();
+    bassLowRight = stages.bassLow.second();
+    airLowLeft = stages.airLow.first();
+    airLowRight = stages.airLow.second();
 
-    // One non-finite input sample would otherwise poison the bands for good.
-    clearIfNotFinite (bassL);
-    clearIfNotFinite (bassR);
-    clearIfNotFinite (airL);
-    clearIfNotFinite (airR);
-
-    bassLowLeft = bassL;
-    bassLowRight = bassR;
-    airLowLeft = airL;
-    airLowRight = airR;
-
-    raisePeak (peakLeft, peakL);
-    raisePeak (peakRight, peakR);
+    raisePeak (peakLeft, stages.peakLeft.largest());
+    raisePeak (peakRight, stages.peakRight.largest());
 }
