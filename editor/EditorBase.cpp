@@ -1,5 +1,6 @@
 #include "EditorBase.h"
 
+#include "EditorPictures.h"
 #include "EditorTextButton.h"
 #include "Meter.h"
 #include "RotaryTick.h"
@@ -112,9 +113,19 @@ void EditorBase::paint (juce::Graphics& g)
 
 void EditorBase::loadImages()
 {
-    backgroundImage = juce::ImageCache::getFromMemory (BinaryData::Backround_png, BinaryData::Backround_pngSize);
-    activeOffImage = juce::ImageCache::getFromMemory (BinaryData::Active_Off_png, BinaryData::Active_Off_pngSize);
-    activeOnImage = juce::ImageCache::getFromMemory (BinaryData::Active_On_png, BinaryData::Active_On_pngSize);
+    // Every picture the editor draws, the meter's and the sliders' too, is
+    // decoded here at once, and only the first editor of a process decodes.
+    EditorPictures::prepare ({ { BinaryData::Backround_png, BinaryData::Backround_pngSize },
+                               { BinaryData::SemiCircle_png, BinaryData::SemiCircle_pngSize },
+                               { BinaryData::SemiClip_png, BinaryData::SemiClip_pngSize },
+                               { BinaryData::Active_Off_png, BinaryData::Active_Off_pngSize },
+                               { BinaryData::Active_On_png, BinaryData::Active_On_pngSize },
+                               { BinaryData::VerticalSlider_png, BinaryData::VerticalSlider_pngSize },
+                               { BinaryData::HorizontalSlider_png, BinaryData::HorizontalSlider_pngSize } });
+
+    backgroundImage = EditorPictures::get (BinaryData::Backround_png, BinaryData::Backround_pngSize);
+    activeOffImage = EditorPictures::get (BinaryData::Active_Off_png, BinaryData::Active_Off_pngSize);
+    activeOnImage = EditorPictures::get (BinaryData::Active_On_png, BinaryData::Active_On_pngSize);
 
     baseWidth = backgroundImage.getWidth();
     baseHeight = backgroundImage.getHeight();

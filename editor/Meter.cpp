@@ -1,11 +1,12 @@
 #include "Meter.h"
 
+#include "EditorPictures.h"
 #include "processor/PluginProcessor.h"
 #include <BinaryData.h>
 
 Meter::Meter (VelmorinAudioProcessor* processor)
-    : circleImage (juce::ImageCache::getFromMemory (BinaryData::SemiCircle_png, BinaryData::SemiCircle_pngSize)),
-      clipImage (juce::ImageCache::getFromMemory (BinaryData::SemiClip_png, BinaryData::SemiClip_pngSize)),
+    : circleImage (EditorPictures::get (BinaryData::SemiCircle_png, BinaryData::SemiCircle_pngSize)),
+      clipImage (EditorPictures::get (BinaryData::SemiClip_png, BinaryData::SemiClip_pngSize)),
       pluginProcessor (processor)
 {
     startTimer (25);

@@ -271,3 +271,20 @@ TEST_F (EditorBaseTest, BackgroundShowsWhereNoChildCoversIt)
         EXPECT_EQ (snapshot.getPixelAt (point.x, point.y).getARGB(), background.getPixelAt (point.x, point.y).getARGB())
             << point.toString();
 }
+
+TEST (EditorPictures, StayDecodedAfterTheLastEditorCloses)
+{
+    {
+        VelmorinAudioProcessor processor;
+        HostedEditor editor (processor);
+    }
+
+    // What JUCE's image cache would drop once nobody holds it.
+    juce::ImageCache::releaseUnusedImages();
+
+    for (const void* picture : { (const void*) BinaryData::Backround_png, (const void*) BinaryData::SemiCircle_png,
+                                 (const void*) BinaryData::SemiClip_png, (const void*) BinaryData::Active_On_png,
+                                 (const void*) BinaryData::Active_Off_png, (const void*) BinaryData::VerticalSlider_png,
+                                 (const void*) BinaryData::HorizontalSlider_png })
+        EXPECT_TRUE (juce::ImageCache::getFromHashCode ((juce::int64) (juce::pointer_sized_int) picture).isValid());
+}
