@@ -108,7 +108,30 @@ EditorBase::~EditorBase()
 
 void EditorBase::paint (juce::Graphics& g)
 {
-    g.drawImageAt (backgroundImage, 0, 0, false);
+    // The panel is drawn scaled to the window. Scaling the full-size
+    // background on every paint (every meter frame repaints what lies under
+    // the meter) costs far more than copying a copy made at the window's
+    // scale, which is made again only when the scale changes.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    if (scale >= 1.0f || ! backgroundImage.isValid())
+    {
+        g.drawImageAt (backgroundImage, 0, 0, false);
+        return;
+    }
+
+    const auto width = juce::roundToInt ((float) backgroundImage.getWidth() * scale);
+    const auto height = juce::roundToInt ((float) backgroundImage.getHeight() * scale);
+    if (width < 1 || height < 1)
+        return;
+
+    if (scaledBackground.getWidth() != width || scaledBackground.getHeight() != height)
+        scaledBackground = backgroundImage.rescaled (width, height, juce::Graphics::highResamplingQuality);
+
+    g.drawImageTransformed (scaledBackground,
+                            juce::AffineTransform::scale ((float) backgroundImage.getWidth() / (float) width,
+                                                          (float) backgroundImage.getHeight() / (float) height),
+                            false);
 }
 
 void EditorBase::loadImages()

@@ -4,6 +4,20 @@
 #include "processor/PluginProcessor.h"
 #include <BinaryData.h>
 
+namespace
+{
+constexpr float maxRadius = 350.0f;
+constexpr float side = 700.0f;
+constexpr float decay = 0.9f;
+
+/** A half-disc's radius for a level, full scale and above giving the whole radius. */
+float radiusFor (float level) noexcept
+{
+    const auto p = juce::jmin (level, 1.0f);
+    return maxRadius - ((1.0f - p) * (1.0f - p)) * maxRadius;
+}
+} // namespace
+
 Meter::Meter (VelmorinAudioProcessor* processor)
     : circleImage (EditorPictures::get (BinaryData::SemiCircle_png, BinaryData::SemiCircle_pngSize)),
       clipImage (EditorPictures::get (BinaryData::SemiClip_png, BinaryData::SemiClip_pngSize)),
@@ -20,8 +34,6 @@ void Meter::paint (juce::Graphics& g)
         return;
 
     auto& engine = pluginProcessor->engine;
-    constexpr float maxRadius = 350.0f;
-    constexpr float side = 700.0f;
 
     if (clipHold > 0)
         --clipHold;
@@ -40,7 +52,9 @@ void Meter::paint (juce::Graphics& g)
         pR = 1.0f;
     }
 
-    const auto& picture = clipHold != 0 ? clipImage : circleImage;
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto& picture = clipHold != 0 ? atScale (clipImage, scaledClip, scale)
+                                        : atScale (circleImage, scaledCircle, scale);
 
     // The picture is the left half-disc with its flat side on its right edge.
     const auto dL = ((1.0f - pL) * (1.0f - pL)) * maxRadius;
@@ -56,13 +70,63 @@ void Meter::paint (juce::Graphics& g)
     g.drawImage (picture, juce::Rectangle<float> (side - dR, dR, -rR, rR + rR),
                  juce::RectanglePlacement::stretchToFit, false);
 
+    // A zero radius draws nothing at all. Only a paint of the whole meter
+    // makes the whole area show nothing; a partial one keeps what was shown.
+    const bool drewNothing = rL == 0.0f && rR == 0.0f;
+    showsNothing = drewNothing && (showsNothing || g.getClipBounds().contains (getLocalBounds()));
+
     // Decay what is stored now, not what was read: a raise by the audio thread
     // during this paint must survive.
-    StereoEngine::scalePeak (engine.peakLeft, 0.9f);
-    StereoEngine::scalePeak (engine.peakRight, 0.9f);
+    StereoEngine::scalePeak (engine.peakLeft, decay);
+    StereoEngine::scalePeak (engine.peakRight, decay);
 }
 
 void Meter::timerCallback()
 {
+    if (pluginProcessor == nullptr)
+        return; // its paint draws nothing and changes nothing
+
+    auto& engine = pluginProcessor->engine;
+
+    // The paint would count a held clip of 1 down to none, find no new clip
+    // and draw two empty half-discs over an area that already shows nothing.
+    if (showsNothing && clipHold <= 1
+        && radiusFor (engine.peakLeft.load()) == 0.0f && radiusFor (engine.peakRight.load()) == 0.0f)
+    {
+        clipHold = 0;
+        StereoEngine::scalePeak (engine.peakLeft, decay);
+        StereoEngine::scalePeak (engine.peakRight, decay);
+        return;
+    }
+
     repaint();
+}
+
+const juce::Image& Meter::atScale (const juce::Image& picture, juce::Image& scaledCopy, float scale) const
+{
+    // Scaled down on every paint, the full-size pictures cost far more to draw
+    // than copies made at the window's scale. Made again only when it changes.
+    if (scale >= 1.0f || ! picture.isValid())
+        return picture;
+
+    const auto width = juce::roundToInt ((float) picture.getWidth() * scale);
+    const auto height = juce::roundToInt ((float) picture.getHeight() * scale);
+    if (width < 1 || height < 1)
+        return picture;
+
+    if (scaledCopy.getWidth() != width || scaledCopy.getHeight() != height)
+    {
+        // Bilinear steps of at most a half each, so every source pixel counts:
+        // a single step to a quarter would sample one pixel in four, and the
+        // pictures' one-pixel mesh would alias into a pattern that shimmers
+        // as the level changes.
+        scaledCopy = picture;
+        while (scaledCopy.getWidth() >= 2 * width && scaledCopy.getHeight() >= 2 * height)
+            scaledCopy = scaledCopy.rescaled ((scaledCopy.getWidth() + 1) / 2, (scaledCopy.getHeight() + 1) / 2,
+                                              juce::Graphics::highResamplingQuality);
+        if (scaledCopy.getWidth() != width || scaledCopy.getHeight() != height)
+            scaledCopy = scaledCopy.rescaled (width, height, juce::Graphics::highResamplingQuality);
+    }
+
+    return scaledCopy;
 }
