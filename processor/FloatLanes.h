@@ -12,8 +12,8 @@
 #endif
 
 /** Four single-precision lanes under one set of operations: either the left
-    and right sample of one frame (lanes 0 and 1), or four consecutive samples
-    of one channel.
+    and right sample of one frame (lanes 0 and 1; what the other two hold
+    does not matter), or four consecutive samples of one channel.
 
     Every lane's result is exactly what the scalar operation gives (IEEE single
     precision, nothing fused), so the signal chain stays bit-exact whichever
@@ -28,6 +28,23 @@ struct FloatLanes
     static FloatLanes pair (float left, float right) noexcept { return { _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right)) }; }
     static FloatLanes load (const float* p) noexcept { return { _mm_loadu_ps (p) }; }
     void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
+
+    /** Lanes 0 and 1 of each, alternating: a0 b0 a1 b1. */
+    static FloatLanes interleaveLow (FloatLanes a, FloatLanes b) noexcept { return { _mm_unpacklo_ps (a.v, b.v) }; }
+    /** Lanes 2 and 3 of each, alternating: a2 b2 a3 b3. */
+    static FloatLanes interleaveHigh (FloatLanes a, FloatLanes b) noexcept { return { _mm_unpackhi_ps (a.v, b.v) }; }
+    /** Lanes 2 and 3 moved down to 0 and 1. */
+    FloatLanes upperPair() const noexcept { return { _mm_movehl_ps (v, v) }; }
+
+    /** Four pairs (lanes 0 and 1 of each) back to two sets of four: the first
+        lanes into `firsts`, the second lanes into `seconds`. */
+    static void splitPairs (FloatLanes p0, FloatLanes p1, FloatLanes p2, FloatLanes p3,
+                            FloatLanes& firsts, FloatLanes& seconds) noexcept
+    {
+        const __m128 low = _mm_unpacklo_ps (p0.v, p1.v), high = _mm_unpacklo_ps (p2.v, p3.v);
+        firsts = { _mm_movelh_ps (low, high) };
+        seconds = { _mm_movehl_ps (high, low) };
+    }
 
     float first() const noexcept { return _mm_cvtss_f32 (v); }
     float second() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
@@ -47,11 +64,12 @@ struct FloatLanes
     FloatLanes abs() const noexcept { return { _mm_andnot_ps (_mm_set1_ps (-0.0f), v) }; }
     static FloatLanes max (FloatLanes a, FloatLanes b) noexcept { return { _mm_max_ps (a.v, b.v) }; }
 
-    /** Whether every lane of both is a number no larger in size than the limit (a NaN is not). */
-    static bool allWithin (FloatLanes a, FloatLanes b, FloatLanes limit) noexcept
+    /** Whether a² + b² is a number no larger than the limit in every lane:
+        false for a lane holding a NaN, an infinity, or a square that overflows. */
+    static bool allSquaresWithin (FloatLanes a, FloatLanes b, FloatLanes limit) noexcept
     {
-        const __m128 within = _mm_and_ps (_mm_cmple_ps (a.abs().v, limit.v), _mm_cmple_ps (b.abs().v, limit.v));
-        return _mm_movemask_ps (within) == 0xf;
+        const __m128 sum = _mm_add_ps (_mm_mul_ps (a.v, a.v), _mm_mul_ps (b.v, b.v));
+        return _mm_movemask_ps (_mm_cmple_ps (sum, limit.v)) == 0xf;
     }
 
     /** Clamped to [−1, 1]; a NaN lane becomes 0. */
@@ -59,6 +77,12 @@ struct FloatLanes
     {
         const __m128 ordered = _mm_and_ps (v, _mm_cmpord_ps (v, v));
         return { _mm_min_ps (_mm_max_ps (ordered, _mm_set1_ps (-1.0f)), _mm_set1_ps (1.0f)) };
+    }
+
+    /** Clamped to [−1, 1], for lanes that hold numbers. */
+    FloatLanes clamped() const noexcept
+    {
+        return { _mm_min_ps (_mm_max_ps (v, _mm_set1_ps (-1.0f)), _mm_set1_ps (1.0f)) };
     }
 };
 #else
@@ -70,6 +94,17 @@ struct FloatLanes
     static FloatLanes pair (float left, float right) noexcept { return { { left, right, 0.0f, 0.0f } }; }
     static FloatLanes load (const float* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
     void store (float* p) const noexcept { for (int i = 0; i < 4; ++i) p[i] = f[i]; }
+
+    static FloatLanes interleaveLow (FloatLanes a, FloatLanes b) noexcept { return { { a.f[0], b.f[0], a.f[1], b.f[1] } }; }
+    static FloatLanes interleaveHigh (FloatLanes a, FloatLanes b) noexcept { return { { a.f[2], b.f[2], a.f[3], b.f[3] } }; }
+    FloatLanes upperPair() const noexcept { return { { f[2], f[3], f[2], f[3] } }; }
+
+    static void splitPairs (FloatLanes p0, FloatLanes p1, FloatLanes p2, FloatLanes p3,
+                            FloatLanes& firsts, FloatLanes& seconds) noexcept
+    {
+        firsts = { { p0.f[0], p1.f[0], p2.f[0], p3.f[0] } };
+        seconds = { { p0.f[1], p1.f[1], p2.f[1], p3.f[1] } };
+    }
 
     float first() const noexcept { return f[0]; }
     float second() const noexcept { return f[1]; }
@@ -89,11 +124,11 @@ struct FloatLanes
     FloatLanes abs() const noexcept { return each (*this, *this, [] (float x, float) { return std::abs (x); }); }
     static FloatLanes max (FloatLanes a, FloatLanes b) noexcept { return each (a, b, larger); }
 
-    static bool allWithin (FloatLanes a, FloatLanes b, FloatLanes limit) noexcept
+    static bool allSquaresWithin (FloatLanes a, FloatLanes b, FloatLanes limit) noexcept
     {
         bool within = true;
         for (int i = 0; i < 4; ++i)
-            within = within && std::abs (a.f[i]) <= limit.f[i] && std::abs (b.f[i]) <= limit.f[i];
+            within = within && (a.f[i] * a.f[i]) + (b.f[i] * b.f[i]) <= limit.f[i];
         return within;
     }
 
@@ -105,6 +140,11 @@ struct FloatLanes
                 return 0.0f;
             return x < -1.0f ? -1.0f : (x > 1.0f ? 1.0f : x);
         });
+    }
+
+    FloatLanes clamped() const noexcept
+    {
+        return each (*this, *this, [] (float x, float) { return x < -1.0f ? -1.0f : (x > 1.0f ? 1.0f : x); });
     }
 
 private:

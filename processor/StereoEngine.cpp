@@ -2,7 +2,6 @@
 #include "FloatLanes.h"
 
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 
 #if defined(_MSC_VER)
@@ -28,8 +27,13 @@ constexpr float dist2K = distortionK (0.7f);
 // most Bass and Air.
 constexpr float bandLimit = 0x1p120f;
 
-// A frame whose width result breaks that limit is recomputed from inputs
-// brought to at most this size, NaN as 0, so infinities meet no inf − inf or
+// The width pass's quick check on each group: l² + r² at most this for every
+// frame, which keeps both far inside bandLimit. Frames that fail it are rare
+// and judged against bandLimit itself, one by one.
+constexpr float quickLimit = 0x1p126f;
+
+// A frame whose width result breaks bandLimit is recomputed from inputs
+// brought to at most tameLimit, NaN as 0, so infinities meet no inf − inf or
 // inf × 0 there; a result still larger than clipLevel is a clip.
 constexpr float tameLimit = 0x1p100f;
 constexpr float clipLevel = 0x1p64f;
@@ -78,6 +82,64 @@ inline FloatLanes shape (int mode, FloatLanes x) noexcept
     }
 }
 
+// Width and gain: side S = (L − R) × s, mid M = (R + L) × 0.5, then
+// L = (S + M) × e and R = (M − S) × e.
+template <typename T>
+inline void widen (T& l, T& r, T s, T half, T e) noexcept
+{
+    const T side = (l - r) * s;
+    const T mid = (r + l) * half;
+    l = (side + mid) * e;
+    r = (mid - side) * e;
+}
+
+// Clips that the width pass found in one group of four samples, held until
+// that group's band step: bit k of `lanes` for left sample k, bit 4 + k for
+// right sample k, with the level each comes out at.
+struct PendingClips
+{
+    unsigned lanes = 0;
+    float level[8];
+};
+
+// Widens `count` frames from j on, whose width results are not all in bounds,
+// and stores them. A bad value must not reach a filter state, where it would
+// spoil every later sample: a NaN in enters the bands as 0, and where the
+// width result is infinite or too large for the band stage it enters them as
+// ±1 and comes out of the clip as ±1, as a finite overload would have. Only a
+// channel whose width result is out of bounds is replaced; everything else is
+// stored exactly as computed. Gives the slot's bit if it now holds clips.
+VELMORIN_RARELY_CALLED unsigned settleFrames (float* left, float* right, int j, int count,
+                                              float sideFactor, float level, PendingClips* pending) noexcept
+{
+    const int slot = (j / 4) & 3;
+    auto& clips = pending[slot];
+
+    auto settled = [&clips] (float value, int bit)
+    {
+        if (std::abs (value) <= clipLevel)
+            return value;
+
+        clips.lanes |= 1u << bit;
+        clips.level[bit] = value > 0.0f ? 1.0f : -1.0f;
+        return clips.level[bit];
+    };
+
+    for (int i = j; i < j + count; ++i)
+    {
+        float l = left[i], r = right[i];
+        float tamedLeft = tamed (l), tamedRight = tamed (r);
+        widen (l, r, sideFactor, 0.5f, level);
+        widen (tamedLeft, tamedRight, sideFactor, 0.5f, level);
+
+        const int lane = i & 3;
+        left[i] = std::abs (l) <= bandLimit ? l : settled (tamedLeft, lane);
+        right[i] = std::abs (r) <= bandLimit ? r : settled (tamedRight, 4 + lane);
+    }
+
+    return clips.lanes != 0 ? 1u << slot : 0u;
+}
+
 // The stages of the chain over one block, on the output buffer in place.
 struct Stages
 {
@@ -90,138 +152,120 @@ struct Stages
     FloatLanes bassLow {}, airLow {};
     FloatLanes peakLeft = FloatLanes::both (0.0f), peakRight = FloatLanes::both (0.0f);
 
-    // Clips found by the width pass, per group of four samples, waiting for
-    // that group's band step: bit k for left sample k, bit 4 + k for right
-    // sample k, and the sign of each. The width pass runs `lead` groups ahead,
-    // so four slots are enough.
-    struct PendingClips
-    {
-        std::uint8_t lanes = 0;
-        float level[8] {};
-    };
-    PendingClips pending[4];
+    // One slot per group that may hold clips: the width pass runs `lead`
+    // groups ahead of the band step, so four are enough. The bits of
+    // groupsWithClips say which slots hold any.
+    PendingClips* pending;
+    unsigned groupsWithClips = 0;
+
+    // Whether the clip must turn a NaN into 0; without it the clip only
+    // clamps, which is for blocks where no NaN can reach it.
+    bool guardNaN;
 
     Stages (float* l, float* r, float s, float e, float bc, float bci, float ac, float aci,
-            float ba, float aa, float denormalOffset, const std::atomic<int>& mode) noexcept
+            float ba, float aa, float denormalOffset, const std::atomic<int>& mode, PendingClips* slots,
+            bool mayMeetNaN) noexcept
         : left (l), right (r), sideFactor (s), level (e),
           bassCoef (FloatLanes::both (bc)), bassCoefInv (FloatLanes::both (bci)),
           airCoef (FloatLanes::both (ac)), airCoefInv (FloatLanes::both (aci)),
           bassAmount (FloatLanes::both (ba)), airAmount (FloatLanes::both (aa)),
-          offset (FloatLanes::both (denormalOffset)), loudMode (mode)
+          offset (FloatLanes::both (denormalOffset)), loudMode (mode), pending (slots), guardNaN (mayMeetNaN)
     {
     }
 
-    // Width and gain: side S = (L − R) × s, mid M = (R + L) × 0.5, then
-    // L = (S + M) × e and R = (M − S) × e.
-    template <typename T>
-    static void widen (T& l, T& r, T s, T half, T e) noexcept
-    {
-        const T side = (l - r) * s;
-        const T mid = (r + l) * half;
-        l = (side + mid) * e;
-        r = (mid - side) * e;
-    }
-
+    // The bounds are checked before anything is stored, so the few frames
+    // out of bounds are settled from the input still in the buffer. The check
+    // here is the cheapest that lets no bad value through: both squares
+    // together at most 2^126. The rare frames it sends aside are judged
+    // against the band stage's real bound there.
     void widenFour (int j) noexcept
     {
         auto l = FloatLanes::load (left + j), r = FloatLanes::load (right + j);
-        const auto inLeft = l, inRight = r;
         widen (l, r, FloatLanes::both (sideFactor), FloatLanes::both (0.5f), FloatLanes::both (level));
-        l.store (left + j);
-        r.store (right + j);
 
-        if (! FloatLanes::allWithin (l, r, FloatLanes::both (bandLimit)))
+        if (FloatLanes::allSquaresWithin (l, r, FloatLanes::both (quickLimit)))
         {
-            float rawLeft[4], rawRight[4];
-            inLeft.store (rawLeft);
-            inRight.store (rawRight);
-            for (int k = 0; k < 4; ++k)
-                settle (j + k, rawLeft[k], rawRight[k]);
+            l.store (left + j);
+            r.store (right + j);
+        }
+        else
+        {
+            groupsWithClips |= settleFrames (left, right, j, 4, sideFactor, level, pending);
         }
     }
 
     void widenOne (int j) noexcept
     {
-        const float inLeft = left[j], inRight = right[j];
-        widen (left[j], right[j], sideFactor, 0.5f, level);
-
-        if (! (std::abs (left[j]) <= bandLimit && std::abs (right[j]) <= bandLimit))
-            settle (j, inLeft, inRight);
-    }
-
-    // A bad value must not reach a filter state, where it would spoil every
-    // later sample. A NaN in enters the bands as 0. Where the width result is
-    // infinite or too large for the band stage it enters them as ±1 and comes
-    // out of the clip as ±1, as a finite overload would have. Only the channel
-    // that went out of bounds is replaced.
-    VELMORIN_RARELY_CALLED void settle (int j, float inLeft, float inRight) noexcept
-    {
-        const bool badLeft = ! (std::abs (left[j]) <= bandLimit);
-        const bool badRight = ! (std::abs (right[j]) <= bandLimit);
-        if (! badLeft && ! badRight)
-            return;
-
-        float l = tamed (inLeft), r = tamed (inRight);
+        float l = left[j], r = right[j];
         widen (l, r, sideFactor, 0.5f, level);
 
-        auto& slot = pending[(j / 4) & 3];
-        const int lane = j & 3;
-        auto settled = [&] (float value, int bit)
+        if (std::abs (l) <= bandLimit && std::abs (r) <= bandLimit)
         {
-            if (std::abs (value) <= clipLevel)
-                return value;
-
-            slot.lanes = (std::uint8_t) (slot.lanes | (1 << bit));
-            slot.level[bit] = value > 0.0f ? 1.0f : -1.0f;
-            return slot.level[bit];
-        };
-
-        if (badLeft)
-            left[j] = settled (l, lane);
-        if (badRight)
-            right[j] = settled (r, 4 + lane);
+            left[j] = l;
+            right[j] = r;
+        }
+        else
+        {
+            groupsWithClips |= settleFrames (left, right, j, 1, sideFactor, level, pending);
+        }
     }
 
     // After a group's band step: the clips of that group come out at full scale.
     void applyClips (int group) noexcept
     {
-        auto& slot = pending[group & 3];
-        if (slot.lanes == 0)
+        const int slot = group & 3;
+        if ((groupsWithClips & (1u << slot)) == 0)
             return;
 
+        auto& clips = pending[slot];
         for (int k = 0; k < 4; ++k)
         {
-            if ((slot.lanes & (1 << k)) != 0)
-                left[4 * group + k] = slot.level[k];
-            if ((slot.lanes & (1 << (4 + k))) != 0)
-                right[4 * group + k] = slot.level[4 + k];
+            if ((clips.lanes & (1u << k)) != 0)
+                left[4 * group + k] = clips.level[k];
+            if ((clips.lanes & (1u << (4 + k))) != 0)
+                right[4 * group + k] = clips.level[4 + k];
         }
-        slot.lanes = 0;
+        clips.lanes = 0;
+        groupsWithClips &= ~(1u << slot);
     }
 
     // The low band (120 Hz one-pole) and the top band (input less its 15 kHz
     // one-pole) added back; both channels side by side in one pair of lanes.
-    void bandOne (int j) noexcept
+    FloatLanes band (FloatLanes x) noexcept
     {
-        const auto x = FloatLanes::pair (left[j], right[j]);
         bassLow = ((bassCoef * bassLow) + (bassCoefInv * x)) + offset;
         airLow = ((airCoefInv * x) + offset) + (airCoef * airLow);
-        const auto banded = ((bassLow * bassAmount) + x) + ((x - airLow) * airAmount);
+        return ((bassLow * bassAmount) + x) + ((x - airLow) * airAmount);
+    }
+
+    void bandOne (int j) noexcept
+    {
+        const auto banded = band (FloatLanes::pair (left[j], right[j]));
         left[j] = banded.first();
         right[j] = banded.second();
     }
 
+    // Four frames in turn, moved in and out of the pairs a group at a time.
     void bandFour (int j) noexcept
     {
-        bandOne (j);
-        bandOne (j + 1);
-        bandOne (j + 2);
-        bandOne (j + 3);
+        const auto l = FloatLanes::load (left + j), r = FloatLanes::load (right + j);
+        const auto frames01 = FloatLanes::interleaveLow (l, r), frames23 = FloatLanes::interleaveHigh (l, r);
+        const auto b0 = band (frames01);
+        const auto b1 = band (frames01.upperPair());
+        const auto b2 = band (frames23);
+        const auto b3 = band (frames23.upperPair());
+
+        FloatLanes bandedLeft, bandedRight;
+        FloatLanes::splitPairs (b0, b1, b2, b3, bandedLeft, bandedRight);
+        bandedLeft.store (left + j);
+        bandedRight.store (right + j);
     }
+
+    FloatLanes clip (FloatLanes x) const noexcept { return guardNaN ? x.clipped() : x.clamped(); }
 
     void shapeOne (int j, int mode) noexcept
     {
-        const auto out = shape (mode, FloatLanes::pair (left[j], right[j]).clipped());
+        const auto out = shape (mode, clip (FloatLanes::pair (left[j], right[j])));
         peakLeft = FloatLanes::max (peakLeft, FloatLanes::both (std::abs (out.first())));
         peakRight = FloatLanes::max (peakRight, FloatLanes::both (std::abs (out.second())));
         left[j] = out.first();
@@ -231,8 +275,8 @@ struct Stages
     template <int mode>
     void shapeFourIn (int j) noexcept
     {
-        const auto outLeft = shape<mode> (FloatLanes::load (left + j).clipped());
-        const auto outRight = shape<mode> (FloatLanes::load (right + j).clipped());
+        const auto outLeft = shape<mode> (clip (FloatLanes::load (left + j)));
+        const auto outRight = shape<mode> (clip (FloatLanes::load (right + j)));
         peakLeft = FloatLanes::max (peakLeft, outLeft.abs());
         peakRight = FloatLanes::max (peakRight, outRight.abs());
         outLeft.store (left + j);
@@ -263,6 +307,7 @@ struct Stages
         }
     }
 };
+bool inUnitRange (float x) noexcept { return x >= 0.0f && x <= 1.0f; }
 } // namespace
 
 void StereoEngine::prepare (double newRate)
@@ -340,8 +385,17 @@ void StereoEngine::process (const float* const* input, float* const* output, int
     // processor would otherwise spend waiting on the recurrence. The output
     // buffer carries each stage's result to the next; every sample still meets
     // exactly the same operations in the same order.
+    // Every value entering the band stage is in bounds (the width pass sees to
+    // that). With both poles in [0, 1] and the amounts no larger than Bass and
+    // Air make them, the states and band results then stay numbers, so the
+    // clip needs no NaN guard; otherwise (a broken sample rate, say) it keeps one.
+    const bool bandsGiveNumbers = inUnitRange (bassCoef) && inUnitRange (bassCoefInv)
+                                  && inUnitRange (airCoef) && inUnitRange (airCoefInv)
+                                  && std::abs (bassAmount) <= 2.0f && std::abs (airAmount) <= 10.0f;
+
+    PendingClips pendingClips[4];
     Stages stages { left, right, s, e, bassCoef, bassCoefInv, airCoef, airCoefInv,
-                    bassAmount, airAmount, denormalOffset, loudMode };
+                    bassAmount, airAmount, denormalOffset, loudMode, pendingClips, ! bandsGiveNumbers };
     stages.bassLow = FloatLanes::pair (bassLowLeft, bassLowRight);
     stages.airLow = FloatLanes::pair (airLowLeft, airLowRight);
 

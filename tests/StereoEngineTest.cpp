@@ -494,6 +494,42 @@ TEST (StereoEngine, blocksOfBadValuesGiveFiniteOutputAndCleanInputRecovers)
     }
 }
 
+TEST (StereoEngine, settingsNoParameterGivesStillKeepTheOutputSafe)
+{
+    // A NaN Air or a negative sample rate (which makes the filters unstable)
+    // cannot come from the parameters or a sane host; whatever the band stage
+    // then makes of a block, what is not a number comes out as silence and
+    // nothing leaves full scale.
+    struct Row
+    {
+        const char* what;
+        double rate;
+        float air;
+    };
+    const Row rows[] = { { "NaN Air", 48000.0, std::numeric_limits<float>::quiet_NaN() },
+                         { "negative rate", -48000.0, 0.5f } };
+
+    for (const auto& row : rows)
+    {
+        for (int mode = 0; mode <= 4; ++mode)
+        {
+            SCOPED_TRACE (testing::Message() << row.what << " mode " << mode);
+            Engine engine (row.rate, 1.0f, 0.75f, mode, row.air, 0.5f);
+            auto [left, right] = randomSignal (48000, 0.5f, 11u);
+            engine.run (left, right, 512);
+
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                ASSERT_TRUE (std::abs (left[i]) <= 1.0f && std::abs (right[i]) <= 1.0f) << i;
+            }
+            if (std::isnan (row.air))
+            {
+                EXPECT_EQ (left, std::vector<float> (left.size(), 0.0f));
+            }
+        }
+    }
+}
+
 TEST (StereoEngine, loudTypeChangesActWithinABlock)
 {
     StereoEngine engine;
