@@ -4,6 +4,7 @@
 
 #include "Benchmarks.h"
 #include "EditorHarness.h"
+#include "editor/EditorPictures.h"
 
 #include <BinaryData.h>
 #include <benchmark/benchmark.h>
@@ -25,12 +26,21 @@ double secondsSince (Clock::time_point start)
     return std::chrono::duration<double> (Clock::now() - start).count();
 }
 
-double openAndPaint (VelmorinAudioProcessor& processor)
+struct OpenTimes
 {
-    const auto start = Clock::now();
+    double build, paint;
+    double total() const { return build + paint; }
+};
+
+OpenTimes openAndPaint (VelmorinAudioProcessor& processor)
+{
+    auto start = Clock::now();
     OpenEditor open (processor, 512);
+    const auto build = secondsSince (start);
+
+    start = Clock::now();
     open.paintAll();
-    return secondsSince (start);
+    return { build, secondsSince (start) };
 }
 
 /** Runs this program again to open an editor in a fresh process; the figures it prints. */
@@ -53,7 +63,7 @@ std::optional<std::vector<double>> firstOpenInChild (bool parts)
     std::istringstream stream (output);
     for (double value; stream >> value;)
         figures.push_back (value);
-    if (figures.size() != (parts ? 3u : 1u))
+    if (figures.size() != (parts ? 4u : 1u))
         return std::nullopt;
     return figures;
 }
@@ -78,7 +88,7 @@ void laterOpen (benchmark::State& state)
     openAndPaint (processor);
 
     for (auto _ : state)
-        state.SetIterationTime (openAndPaint (processor));
+        state.SetIterationTime (openAndPaint (processor).total());
 }
 
 const struct
@@ -89,7 +99,8 @@ const struct
     { "editorOpen/first", -1 },
     { "editorOpen/first/typefaceAndFontScan", 0 },
     { "editorOpen/first/pictureDecoding", 1 },
-    { "editorOpen/first/restOfTheOpen", 2 },
+    { "editorOpen/first/buildingTheRest", 2 },
+    { "editorOpen/first/firstPaint", 3 },
 };
 } // namespace
 
@@ -99,30 +110,25 @@ int measureFirstEditorOpen (bool split)
 
     if (split)
     {
-        // The same open in three parts: the embedded typeface, whose first
-        // creation makes JUCE scan the system's fonts here; decoding the
-        // pictures; and the open with both of those done.
+        // The same open in parts: the embedded typeface, whose first creation
+        // makes JUCE scan the system's fonts here; decoding the pictures as the
+        // editor does; building the editor with both of those done; and its
+        // first paint.
         auto start = Clock::now();
         const auto typeface = juce::Typeface::createSystemTypefaceFor (BinaryData::BowlbyOneSCRegular_ttf,
                                                                       (size_t) BinaryData::BowlbyOneSCRegular_ttfSize);
         const auto fonts = secondsSince (start);
 
         start = Clock::now();
-        juce::Array<juce::Image> pictures;
-        for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
-        {
-            int size = 0;
-            const auto* data = BinaryData::getNamedResource (BinaryData::namedResourceList[i], size);
-            if (juce::String (BinaryData::originalFilenames[i]).endsWith (".png"))
-                pictures.add (juce::ImageCache::getFromMemory (data, size));
-        }
+        EditorPictures::prepareAll();
         const auto decoding = secondsSince (start);
 
-        std::printf ("%.6f %.6f %.6f\n", fonts, decoding, openAndPaint (processor));
+        const auto open = openAndPaint (processor);
+        std::printf ("%.6f %.6f %.6f %.6f\n", fonts, decoding, open.build, open.paint);
         return 0;
     }
 
-    std::printf ("%.6f\n", openAndPaint (processor));
+    std::printf ("%.6f\n", openAndPaint (processor).total());
     return 0;
 }
 

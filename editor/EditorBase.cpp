@@ -138,13 +138,7 @@ void EditorBase::loadImages()
 {
     // Every picture the editor draws, the meter's and the sliders' too, is
     // decoded here at once, and only the first editor of a process decodes.
-    EditorPictures::prepare ({ { BinaryData::Backround_png, BinaryData::Backround_pngSize },
-                               { BinaryData::SemiCircle_png, BinaryData::SemiCircle_pngSize },
-                               { BinaryData::SemiClip_png, BinaryData::SemiClip_pngSize },
-                               { BinaryData::Active_Off_png, BinaryData::Active_Off_pngSize },
-                               { BinaryData::Active_On_png, BinaryData::Active_On_pngSize },
-                               { BinaryData::VerticalSlider_png, BinaryData::VerticalSlider_pngSize },
-                               { BinaryData::HorizontalSlider_png, BinaryData::HorizontalSlider_pngSize } });
+    EditorPictures::prepareAll();
 
     backgroundImage = EditorPictures::get (BinaryData::Backround_png, BinaryData::Backround_pngSize);
     activeOffImage = EditorPictures::get (BinaryData::Active_Off_png, BinaryData::Active_Off_pngSize);

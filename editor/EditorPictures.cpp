@@ -1,5 +1,6 @@
 #include "EditorPictures.h"
 
+#include <BinaryData.h>
 #include <juce_events/juce_events.h>
 
 #include <future>
@@ -79,5 +80,16 @@ void prepare (std::initializer_list<Data> pictures)
 
     for (auto& other : others)
         other.wait();
+}
+
+void prepareAll()
+{
+    prepare ({ { BinaryData::Backround_png, BinaryData::Backround_pngSize },
+               { BinaryData::SemiCircle_png, BinaryData::SemiCircle_pngSize },
+               { BinaryData::SemiClip_png, BinaryData::SemiClip_pngSize },
+               { BinaryData::Active_Off_png, BinaryData::Active_Off_pngSize },
+               { BinaryData::Active_On_png, BinaryData::Active_On_pngSize },
+               { BinaryData::VerticalSlider_png, BinaryData::VerticalSlider_pngSize },
+               { BinaryData::HorizontalSlider_png, BinaryData::HorizontalSlider_pngSize } });
 }
 } // namespace EditorPictures

@@ -24,6 +24,9 @@ struct Data
     and keeps them. */
 void prepare (std::initializer_list<Data> pictures);
 
+/** Prepares every picture the editor draws: the panel's, the meter's and the sliders'. */
+void prepareAll();
+
 /** One picture, decoded now if it was not prepared; kept like the others. */
 juce::Image get (const void* data, int size);
 } // namespace EditorPictures

@@ -52,28 +52,33 @@ void Meter::paint (juce::Graphics& g)
         pR = 1.0f;
     }
 
-    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto& picture = clipHold != 0 ? atScale (clipImage, scaledClip, scale)
-                                        : atScale (circleImage, scaledCircle, scale);
-
-    // The picture is the left half-disc with its flat side on its right edge.
     const auto dL = ((1.0f - pL) * (1.0f - pL)) * maxRadius;
     const auto rL = maxRadius - dL;
-    g.drawImage (picture, juce::Rectangle<float> (dL, dL, rL, rL + rL),
-                 juce::RectanglePlacement::stretchToFit, false);
-
-    // A negative width makes stretchToFit scale by a negative factor from the
-    // rectangle's x, which mirrors the picture: curved side at 350 + rR, flat
-    // side on the centre line.
     const auto dR = ((1.0f - pR) * (1.0f - pR)) * maxRadius;
     const auto rR = maxRadius - dR;
-    g.drawImage (picture, juce::Rectangle<float> (side - dR, dR, -rR, rR + rR),
-                 juce::RectanglePlacement::stretchToFit, false);
 
-    // A zero radius draws nothing at all. Only a paint of the whole meter
-    // makes the whole area show nothing; a partial one keeps what was shown.
-    const bool drewNothing = rL == 0.0f && rR == 0.0f;
-    showsNothing = drewNothing && (showsNothing || g.getClipBounds().contains (getLocalBounds()));
+    // A zero radius draws nothing at all, so the pictures are scaled for the
+    // window only once there is something to draw. Only a paint of the whole
+    // meter makes the whole area show nothing; a partial one keeps what was shown.
+    const bool drawsNothing = rL == 0.0f && rR == 0.0f;
+    showsNothing = drawsNothing && (showsNothing || g.getClipBounds().contains (getLocalBounds()));
+
+    if (! drawsNothing)
+    {
+        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const auto& picture = clipHold != 0 ? atScale (clipImage, scaledClip, scale)
+                                            : atScale (circleImage, scaledCircle, scale);
+
+        // The picture is the left half-disc with its flat side on its right edge.
+        g.drawImage (picture, juce::Rectangle<float> (dL, dL, rL, rL + rL),
+                     juce::RectanglePlacement::stretchToFit, false);
+
+        // A negative width makes stretchToFit scale by a negative factor from
+        // the rectangle's x, which mirrors the picture: curved side at
+        // 350 + rR, flat side on the centre line.
+        g.drawImage (picture, juce::Rectangle<float> (side - dR, dR, -rR, rR + rR),
+                     juce::RectanglePlacement::stretchToFit, false);
+    }
 
     // Decay what is stored now, not what was read: a raise by the audio thread
     // during this paint must survive.
