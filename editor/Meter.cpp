@@ -4,6 +4,8 @@
 #include "processor/PluginProcessor.h"
 #include <BinaryData.h>
 
+#include <utility>
+
 namespace
 {
 constexpr float maxRadius = 350.0f;
@@ -58,10 +60,13 @@ void Meter::paint (juce::Graphics& g)
     const auto rR = maxRadius - dR;
 
     // A zero radius draws nothing at all, so the pictures are scaled for the
-    // window only once there is something to draw. Only a paint of the whole
-    // meter makes the whole area show nothing; a partial one keeps what was shown.
+    // window only once there is something to draw. Only the paint that follows
+    // the meter's own repaint of its whole area makes that area show nothing;
+    // any other paint may cover only part of it, and the rest keeps what it
+    // showed. (A part that is hidden is painted, as it is now, when it shows.)
     const bool drawsNothing = rL == 0.0f && rR == 0.0f;
-    showsNothing = drawsNothing && (showsNothing || g.getClipBounds().contains (getLocalBounds()));
+    const bool wholeArea = std::exchange (wholeRepaintAsked, false);
+    showsNothing = drawsNothing && (showsNothing || wholeArea);
 
     if (! drawsNothing)
     {
@@ -104,6 +109,7 @@ void Meter::timerCallback()
         return;
     }
 
+    wholeRepaintAsked = true;
     repaint();
 }
 

@@ -33,6 +33,9 @@ private:
 
     juce::Image scaledCircle, scaledClip;
 
-    // Whether the meter's whole area shows nothing of either picture.
+    // Whether the meter's whole area shows nothing of either picture, and
+    // whether the meter has asked for a paint of that whole area since its
+    // last paint.
     bool showsNothing = false;
+    bool wholeRepaintAsked = false;
 };

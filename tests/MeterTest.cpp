@@ -262,6 +262,13 @@ struct TickedMeter
 
     void tick() { static_cast<juce::Timer&> (meter).timerCallback(); }
 
+    /** A tick and the window's paint of the whole meter that it asks for. */
+    void frame()
+    {
+        tick();
+        paint();
+    }
+
     VelmorinAudioProcessor processor;
     Meter meter { &processor };
     int paintRequests = 0;
@@ -272,14 +279,16 @@ TEST (Meter, ticksWithNothingToShowAskForNoPaintYetLeaveWhatAPaintWould)
 {
     // Levels this small give a radius of exactly 0: nothing of either half is drawn.
     constexpr float invisible = 2.0e-8f;
-    // A partial paint, as when a knob over the meter's edge is redrawn.
-    const juce::Rectangle<int> corner { 600, 0, 100, 100 };
+    // A partial paint, as when a knob over the meter's edge is redrawn; and a
+    // paint whose bounds cover the meter but may not be all of it, as when
+    // several controls around it are redrawn at once.
+    const juce::Rectangle<int> corner { 600, 0, 100, 100 }, around { 0, 0, 700, 700 };
 
     struct Row
     {
         const char* what;
-        float shownLeft, shownRight;   // levels of the whole paint before the tick
-        bool thenSilenceInACorner;     // then a partial paint with nothing to show
+        float shownLeft, shownRight;   // levels of the frame before the tick
+        bool thenSilenceElsewhere;     // then a paint the meter did not ask for, with nothing to show
         float left, right;             // levels at the tick
         int clipHold;                  // clip count at the tick
         bool asksForPaint;
@@ -292,7 +301,7 @@ TEST (Meter, ticksWithNothingToShowAskForNoPaintYetLeaveWhatAPaintWould)
         { "a clip still held", 0.0f, 0.0f, false, 0.0f, 0.0f, 2, true },
         { "a new clip", 0.0f, 0.0f, false, 1.0f, 0.0f, 0, true },
         { "silence after a shown level", 0.5f, 0.2f, false, 0.0f, 0.0f, 0, true },
-        { "silence after a partial paint of silence", 0.5f, 0.0f, true, 0.0f, 0.0f, 0, true },
+        { "silence after paints of silence the meter did not ask for", 0.5f, 0.0f, true, 0.0f, 0.0f, 0, true },
     };
 
     for (const auto& row : rows)
@@ -302,12 +311,13 @@ TEST (Meter, ticksWithNothingToShowAskForNoPaintYetLeaveWhatAPaintWould)
         for (auto* m : { &ticked, &painted })
         {
             m->set (row.shownLeft, row.shownRight, 0);
-            m->paint();
-            if (row.thenSilenceInACorner)
+            m->frame();
+            if (row.thenSilenceElsewhere)
             {
-                // The rest of the area still shows the half-disc.
+                // What the meter did not ask to repaint may still show the half-disc.
                 m->set (0.0f, 0.0f, 0);
                 m->paint (corner);
+                m->paint (around);
             }
         }
         ticked.set (row.left, row.right, row.clipHold);
