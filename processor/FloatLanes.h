@@ -61,8 +61,30 @@ struct FloatLanes
     friend FloatLanes operator* (FloatLanes a, FloatLanes b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
     friend FloatLanes operator/ (FloatLanes a, FloatLanes b) noexcept { return { _mm_div_ps (a.v, b.v) }; }
 
-    FloatLanes abs() const noexcept { return { _mm_andnot_ps (_mm_set1_ps (-0.0f), v) }; }
     static FloatLanes max (FloatLanes a, FloatLanes b) noexcept { return { _mm_max_ps (a.v, b.v) }; }
+
+    /** The same lanes, as a value the compiler must keep rather than rebuild.
+        GCC otherwise broadcasts a constant afresh (a load and a shuffle) at
+        every use inside a loop instead of keeping the four lanes. */
+    static FloatLanes kept (FloatLanes x) noexcept
+    {
+       #if defined(__GNUC__)
+        asm ("" : "+x" (x.v));
+       #endif
+        return x;
+    }
+
+    /** |x|, given the sign bit in every lane (−0). */
+    FloatLanes magnitude (FloatLanes signBits) const noexcept { return { _mm_andnot_ps (signBits.v, v) }; }
+
+    /** NaN lanes as 0, the others as they are. */
+    FloatLanes orderedOrZero() const noexcept { return { _mm_and_ps (v, _mm_cmpord_ps (v, v)) }; }
+
+    /** Clamped to [low, high], for lanes that hold numbers. */
+    FloatLanes clampedTo (FloatLanes low, FloatLanes high) const noexcept
+    {
+        return { _mm_min_ps (_mm_max_ps (v, low.v), high.v) };
+    }
 
     /** Whether a² + b² is a number no larger than the limit in every lane:
         false for a lane holding a NaN, an infinity, or a square that overflows. */
@@ -70,19 +92,6 @@ struct FloatLanes
     {
         const __m128 sum = _mm_add_ps (_mm_mul_ps (a.v, a.v), _mm_mul_ps (b.v, b.v));
         return _mm_movemask_ps (_mm_cmple_ps (sum, limit.v)) == 0xf;
-    }
-
-    /** Clamped to [−1, 1]; a NaN lane becomes 0. */
-    FloatLanes clipped() const noexcept
-    {
-        const __m128 ordered = _mm_and_ps (v, _mm_cmpord_ps (v, v));
-        return { _mm_min_ps (_mm_max_ps (ordered, _mm_set1_ps (-1.0f)), _mm_set1_ps (1.0f)) };
-    }
-
-    /** Clamped to [−1, 1], for lanes that hold numbers. */
-    FloatLanes clamped() const noexcept
-    {
-        return { _mm_min_ps (_mm_max_ps (v, _mm_set1_ps (-1.0f)), _mm_set1_ps (1.0f)) };
     }
 };
 #else
@@ -121,8 +130,17 @@ struct FloatLanes
     friend FloatLanes operator* (FloatLanes a, FloatLanes b) noexcept { return each (a, b, [] (float x, float y) { return x * y; }); }
     friend FloatLanes operator/ (FloatLanes a, FloatLanes b) noexcept { return each (a, b, [] (float x, float y) { return x / y; }); }
 
-    FloatLanes abs() const noexcept { return each (*this, *this, [] (float x, float) { return std::abs (x); }); }
     static FloatLanes max (FloatLanes a, FloatLanes b) noexcept { return each (a, b, larger); }
+
+    static FloatLanes kept (FloatLanes x) noexcept { return x; }
+    FloatLanes magnitude (FloatLanes) const noexcept { return each (*this, *this, [] (float x, float) { return std::abs (x); }); }
+    FloatLanes orderedOrZero() const noexcept { return each (*this, *this, [] (float x, float) { return x != x ? 0.0f : x; }); }
+
+    // Written as SSE's max and min compare, so a lane holds what it would there.
+    FloatLanes clampedTo (FloatLanes low, FloatLanes high) const noexcept
+    {
+        return each (each (*this, low, larger), high, [] (float x, float y) { return x < y ? x : y; });
+    }
 
     static bool allSquaresWithin (FloatLanes a, FloatLanes b, FloatLanes limit) noexcept
     {
@@ -132,20 +150,6 @@ struct FloatLanes
         return within;
     }
 
-    FloatLanes clipped() const noexcept
-    {
-        return each (*this, *this, [] (float x, float)
-        {
-            if (x != x)
-                return 0.0f;
-            return x < -1.0f ? -1.0f : (x > 1.0f ? 1.0f : x);
-        });
-    }
-
-    FloatLanes clamped() const noexcept
-    {
-        return each (*this, *this, [] (float x, float) { return x < -1.0f ? -1.0f : (x > 1.0f ? 1.0f : x); });
-    }
 
 private:
     static float larger (float a, float b) noexcept { return a > b ? a : b; }

@@ -45,42 +45,59 @@ inline float tamed (float x) noexcept
     return x < -tameLimit ? -tameLimit : (x > tameLimit ? tameLimit : x);
 }
 
-inline FloatLanes loudCurve (FloatLanes x) noexcept
+// The clip and the loudness shapers, with their constants as four lanes each,
+// made once per block and kept (see FloatLanes::kept).
+struct Shaper
 {
-    return x * (((x * x) * FloatLanes::both (-0.5f)) + FloatLanes::both (1.5f));
-}
+    static FloatLanes constant (float value) noexcept { return FloatLanes::kept (FloatLanes::both (value)); }
 
-inline FloatLanes distortionCurve (FloatLanes x, float k) noexcept
-{
-    return (x * FloatLanes::both (k + 1.0f)) / ((x.abs() * FloatLanes::both (k)) + FloatLanes::both (1.0f));
-}
+    FloatLanes minusHalf = constant (-0.5f), threeHalves = constant (1.5f);
+    FloatLanes one = constant (1.0f), minusOne = constant (-1.0f), signBits = constant (-0.0f);
+    FloatLanes dist1Gain = constant (dist1K + 1.0f), dist1Slope = constant (dist1K);
+    FloatLanes dist2Gain = constant (dist2K + 1.0f), dist2Slope = constant (dist2K);
 
-template <int mode>
-inline FloatLanes shape (FloatLanes x) noexcept
-{
-    if constexpr (mode == 1)
-        return loudCurve (x);
-    else if constexpr (mode == 2)
-        return loudCurve (loudCurve (x));
-    else if constexpr (mode == 3)
-        return distortionCurve (x, dist1K);
-    else if constexpr (mode == 4)
-        return distortionCurve (x, dist2K);
-    else
-        return x;
-}
+    FloatLanes loud (FloatLanes x) const noexcept { return x * (((x * x) * minusHalf) + threeHalves); }
 
-inline FloatLanes shape (int mode, FloatLanes x) noexcept
-{
-    switch (mode)
+    FloatLanes distortion (FloatLanes x, FloatLanes gain, FloatLanes k) const noexcept
     {
-        case 1:  return shape<1> (x);
-        case 2:  return shape<2> (x);
-        case 3:  return shape<3> (x);
-        case 4:  return shape<4> (x);
-        default: return shape<0> (x);
+        return (x * gain) / ((x.magnitude (signBits) * k) + one);
     }
-}
+
+    template <int mode>
+    FloatLanes shape (FloatLanes x) const noexcept
+    {
+        if constexpr (mode == 1)
+            return loud (x);
+        else if constexpr (mode == 2)
+            return loud (loud (x));
+        else if constexpr (mode == 3)
+            return distortion (x, dist1Gain, dist1Slope);
+        else if constexpr (mode == 4)
+            return distortion (x, dist2Gain, dist2Slope);
+        else
+            return x;
+    }
+
+    FloatLanes shape (int mode, FloatLanes x) const noexcept
+    {
+        switch (mode)
+        {
+            case 1:  return shape<1> (x);
+            case 2:  return shape<2> (x);
+            case 3:  return shape<3> (x);
+            case 4:  return shape<4> (x);
+            default: return shape<0> (x);
+        }
+    }
+
+    /** Clamped to [−1, 1]; with guardNaN a NaN becomes 0 first. */
+    FloatLanes clip (FloatLanes x, bool guardNaN) const noexcept
+    {
+        return (guardNaN ? x.orderedOrZero() : x).clampedTo (minusOne, one);
+    }
+
+    FloatLanes magnitude (FloatLanes x) const noexcept { return x.magnitude (signBits); }
+};
 
 // Width and gain: side S = (L − R) × s, mid M = (R + L) × 0.5, then
 // L = (S + M) × e and R = (M − S) × e.
@@ -146,8 +163,11 @@ struct Stages
     float* left;
     float* right;
     float sideFactor, level;
+    // The width pass's factors and bound, broadcast once per block.
+    FloatLanes sideFactors, halves, levels, quickLimits;
     FloatLanes bassCoef, bassCoefInv, airCoef, airCoefInv, bassAmount, airAmount, offset;
     const std::atomic<int>& loudMode;
+    Shaper shaper;
 
     FloatLanes bassLow {}, airLow {};
     FloatLanes peakLeft = FloatLanes::both (0.0f), peakRight = FloatLanes::both (0.0f);
@@ -166,6 +186,8 @@ struct Stages
             float ba, float aa, float denormalOffset, const std::atomic<int>& mode, PendingClips* slots,
             bool mayMeetNaN) noexcept
         : left (l), right (r), sideFactor (s), level (e),
+          sideFactors (FloatLanes::both (s)), halves (Shaper::constant (0.5f)), levels (FloatLanes::both (e)),
+          quickLimits (Shaper::constant (quickLimit)),
           bassCoef (FloatLanes::both (bc)), bassCoefInv (FloatLanes::both (bci)),
           airCoef (FloatLanes::both (ac)), airCoefInv (FloatLanes::both (aci)),
           bassAmount (FloatLanes::both (ba)), airAmount (FloatLanes::both (aa)),
@@ -181,9 +203,9 @@ struct Stages
     void widenFour (int j) noexcept
     {
         auto l = FloatLanes::load (left + j), r = FloatLanes::load (right + j);
-        widen (l, r, FloatLanes::both (sideFactor), FloatLanes::both (0.5f), FloatLanes::both (level));
+        widen (l, r, sideFactors, halves, levels);
 
-        if (FloatLanes::allSquaresWithin (l, r, FloatLanes::both (quickLimit)))
+        if (FloatLanes::allSquaresWithin (l, r, quickLimits))
         {
             l.store (left + j);
             r.store (right + j);
@@ -261,11 +283,9 @@ struct Stages
         bandedRight.store (right + j);
     }
 
-    FloatLanes clip (FloatLanes x) const noexcept { return guardNaN ? x.clipped() : x.clamped(); }
-
     void shapeOne (int j, int mode) noexcept
     {
-        const auto out = shape (mode, clip (FloatLanes::pair (left[j], right[j])));
+        const auto out = shaper.shape (mode, shaper.clip (FloatLanes::pair (left[j], right[j]), guardNaN));
         peakLeft = FloatLanes::max (peakLeft, FloatLanes::both (std::abs (out.first())));
         peakRight = FloatLanes::max (peakRight, FloatLanes::both (std::abs (out.second())));
         left[j] = out.first();
@@ -275,10 +295,10 @@ struct Stages
     template <int mode>
     void shapeFourIn (int j) noexcept
     {
-        const auto outLeft = shape<mode> (clip (FloatLanes::load (left + j)));
-        const auto outRight = shape<mode> (clip (FloatLanes::load (right + j)));
-        peakLeft = FloatLanes::max (peakLeft, outLeft.abs());
-        peakRight = FloatLanes::max (peakRight, outRight.abs());
+        const auto outLeft = shaper.shape<mode> (shaper.clip (FloatLanes::load (left + j), guardNaN));
+        const auto outRight = shaper.shape<mode> (shaper.clip (FloatLanes::load (right + j), guardNaN));
+        peakLeft = FloatLanes::max (peakLeft, shaper.magnitude (outLeft));
+        peakRight = FloatLanes::max (peakRight, shaper.magnitude (outRight));
         outLeft.store (left + j);
         outRight.store (right + j);
     }
