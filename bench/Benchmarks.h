@@ -46,7 +46,7 @@ void printEditorOpenFigures (const BenchResults& results);
 
 /** Run in a child process by the first-open benchmarks: opens one editor in
     this fresh process and prints how long that took, in seconds, or with
-    `split` three parts of it. */
+    `split` the parts of it. */
 int measureFirstEditorOpen (bool split);
 constexpr const char* firstOpenArgument = "--velmorin-first-editor-open";
 constexpr const char* splitArgument = "--split";
