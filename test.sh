@@ -16,12 +16,18 @@ cmake --build build/debug -j"$jobs"
 # of its own, and those that put windows on the display take turns.
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build/debug --output-on-failure -j"$jobs"
 
-# The editor's lifetime under AddressSanitizer: windows opened and closed while
-# automation and audio run, so a use after free cannot pass unseen.
-cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DVELMORIN_SANITIZE=address -DVELMORIN_BUILD_BENCH=OFF
+# Under AddressSanitizer: the editor's lifetime (windows opened and closed
+# while automation and audio run, so a use after free cannot pass unseen) and
+# the saved state read from untrusted host bytes, so a read one byte too far
+# fails here and not only in the fuzzer. This build also takes the engine's
+# portable four-lane form, the one targets without SSE2 get, and runs the
+# engine tests on it.
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DVELMORIN_SANITIZE=address -DVELMORIN_BUILD_BENCH=OFF \
+    -DVELMORIN_PORTABLE_LANES=ON
 cmake --build build/asan -j"$jobs" --target velmorin_tests
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    build/asan/tests/velmorin_tests --gtest_filter='EditorLifetime*:EditorBaseTest*:PluginEditor*:ValuePopup*:EditorMouse*'
+    build/asan/tests/velmorin_tests \
+    --gtest_filter='EditorLifetime*:EditorBaseTest*:PluginEditor*:ValuePopup*:EditorMouse*:SavedState*:LegacyState*:StereoEngine*'
 
 # Automation, audio blocks and the meter's peak decay on one instance at once,
 # under ThreadSanitizer: no race may be reported.

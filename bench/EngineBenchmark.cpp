@@ -2,15 +2,17 @@
 // bit-exact implementation: the band filters' one-pole recurrences, which are
 // serial dependency chains that no reordering may shorten.
 
+#include "Benchmarks.h"
+
 #include <benchmark/benchmark.h>
 
 #include "processor/PluginProcessor.h"
 #include "processor/StereoEngine.h"
 
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -38,10 +40,9 @@ void setCounters (benchmark::State& state, int blockSize)
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void engineProcess (benchmark::State& state)
+void engineProcess (benchmark::State& state, int mode)
 {
-    const int mode = (int) state.range (0);
-    const int blockSize = (int) state.range (1);
+    const int blockSize = (int) state.range (0);
 
     StereoEngine engine;
     engine.width = 0.75f;
@@ -150,77 +151,47 @@ void processorEngine (benchmark::State& state)
 
 const int blockSizes[] = { 64, 512, 4096 };
 
-void registerAll()
-{
-    for (int blockSize : blockSizes)
-    {
-        benchmark::RegisterBenchmark (("floor/" + std::to_string (blockSize)).c_str(), floorKernel)->Arg (blockSize);
-
-        for (int mode = 0; mode <= 4; ++mode)
-            benchmark::RegisterBenchmark (("engine/mode" + std::to_string (mode) + "/" + std::to_string (blockSize)).c_str(),
-                                          engineProcess)->Args ({ mode, blockSize });
-    }
-
-    benchmark::RegisterBenchmark ("processBlock/512", processorProcessBlock)->Arg (512);
-    benchmark::RegisterBenchmark ("bareEngine/512", processorEngine)->Arg (512);
-}
-
-// Collects ns per sample by benchmark name so ratios of one run can be printed.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns (const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs)
-            if (auto it = run.counters.find ("ns/sample"); it != run.counters.end())
-                nsPerSample[run.benchmark_name()] = it->second.value;
-
-        ConsoleReporter::ReportRuns (runs);
-    }
-
-    void printRatios() const
-    {
-        std::printf ("\nengine / floor (ns per stereo sample), same run:\n");
-        for (int blockSize : blockSizes)
-        {
-            const auto floor = find ("floor/" + std::to_string (blockSize));
-            for (int mode = 0; mode <= 4; ++mode)
-            {
-                const auto engine = find ("engine/mode" + std::to_string (mode) + "/" + std::to_string (blockSize));
-                if (floor > 0 && engine > 0)
-                    std::printf ("  block %4d  mode %d  engine %6.3f  floor %6.3f  ratio %5.2f\n",
-                                 blockSize, mode, engine, floor, engine / floor);
-            }
-        }
-
-        const auto wrapped = find ("processBlock/512"), bare = find ("bareEngine/512");
-        if (wrapped > 0 && bare > 0)
-            std::printf ("processBlock / bare engine at 512: %.3f\n", wrapped / bare);
-    }
-
-private:
-    double find (const std::string& prefix) const
-    {
-        for (const auto& [name, value] : nsPerSample)
-            if (name.rfind (prefix, 0) == 0)
-                return value;
-        return 0.0;
-    }
-
-    std::map<std::string, double> nsPerSample;
-};
+std::string engineName (int mode) { return "engine/mode" + std::to_string (mode); }
 } // namespace
 
-int main (int argc, char** argv)
+void registerEngineBenchmarks()
 {
-    registerAll();
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
+    // The library appends each argument to the name: "floor/512", "engine/mode2/512".
+    for (int blockSize : blockSizes)
+    {
+        benchmark::RegisterBenchmark ("floor", floorKernel)->Arg (blockSize);
 
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
-    return 0;
+        for (int mode = 0; mode <= 4; ++mode)
+            benchmark::RegisterBenchmark (engineName (mode).c_str(), engineProcess, mode)->Arg (blockSize);
+    }
+
+    benchmark::RegisterBenchmark ("processBlock", processorProcessBlock)->Arg (512);
+    benchmark::RegisterBenchmark ("bareEngine", processorEngine)->Arg (512);
+}
+
+void printEngineRatios (const BenchResults& results)
+{
+    auto nsPerSample = [&] (const std::string& name) { return results.counter (name, "ns/sample"); };
+
+    bool header = false;
+    for (int blockSize : blockSizes)
+    {
+        const auto block = "/" + std::to_string (blockSize);
+        const auto floor = nsPerSample ("floor" + block);
+        for (int mode = 0; mode <= 4; ++mode)
+        {
+            const auto engine = nsPerSample (engineName (mode) + block);
+            if (floor <= 0 || engine <= 0)
+                continue;
+
+            if (! std::exchange (header, true))
+                std::printf ("\nengine / floor (ns per stereo sample), same run:\n");
+            std::printf ("  block %4d  mode %d  engine %6.3f  floor %6.3f  ratio %5.2f\n",
+                         blockSize, mode, engine, floor, engine / floor);
+        }
+    }
+
+    const auto wrapped = nsPerSample ("processBlock/512"), bare = nsPerSample ("bareEngine/512");
+    if (wrapped > 0 && bare > 0)
+        std::printf ("processBlock / bare engine at 512: %.3f\n", wrapped / bare);
 }

@@ -1,5 +1,6 @@
 #include "EditorBase.h"
 
+#include "EditorPictures.h"
 #include "EditorTextButton.h"
 #include "Meter.h"
 #include "RotaryTick.h"
@@ -107,14 +108,41 @@ EditorBase::~EditorBase()
 
 void EditorBase::paint (juce::Graphics& g)
 {
-    g.drawImageAt (backgroundImage, 0, 0, false);
+    // The panel is drawn scaled to the window. Scaling the full-size
+    // background on every paint (every meter frame repaints what lies under
+    // the meter) costs far more than copying a copy made at the window's
+    // scale, which is made again only when the scale changes.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    if (scale >= 1.0f || ! backgroundImage.isValid())
+    {
+        g.drawImageAt (backgroundImage, 0, 0, false);
+        return;
+    }
+
+    const auto width = juce::roundToInt ((float) backgroundImage.getWidth() * scale);
+    const auto height = juce::roundToInt ((float) backgroundImage.getHeight() * scale);
+    if (width < 1 || height < 1)
+        return;
+
+    if (scaledBackground.getWidth() != width || scaledBackground.getHeight() != height)
+        scaledBackground = backgroundImage.rescaled (width, height, juce::Graphics::highResamplingQuality);
+
+    g.drawImageTransformed (scaledBackground,
+                            juce::AffineTransform::scale ((float) backgroundImage.getWidth() / (float) width,
+                                                          (float) backgroundImage.getHeight() / (float) height),
+                            false);
 }
 
 void EditorBase::loadImages()
 {
-    backgroundImage = juce::ImageCache::getFromMemory (BinaryData::Backround_png, BinaryData::Backround_pngSize);
-    activeOffImage = juce::ImageCache::getFromMemory (BinaryData::Active_Off_png, BinaryData::Active_Off_pngSize);
-    activeOnImage = juce::ImageCache::getFromMemory (BinaryData::Active_On_png, BinaryData::Active_On_pngSize);
+    // Every picture the editor draws, the meter's and the sliders' too, is
+    // decoded here at once, and only the first editor of a process decodes.
+    EditorPictures::prepareAll();
+
+    backgroundImage = EditorPictures::get (BinaryData::Backround_png, BinaryData::Backround_pngSize);
+    activeOffImage = EditorPictures::get (BinaryData::Active_Off_png, BinaryData::Active_Off_pngSize);
+    activeOnImage = EditorPictures::get (BinaryData::Active_On_png, BinaryData::Active_On_pngSize);
 
     baseWidth = backgroundImage.getWidth();
     baseHeight = backgroundImage.getHeight();

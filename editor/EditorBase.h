@@ -69,6 +69,7 @@ private:
     juce::Image backgroundImage;
     juce::Image activeOffImage;
     juce::Image activeOnImage;
+    juce::Image scaledBackground; // the background at the last paint's scale
 
     juce::Slider widthSlider;
     juce::Slider gainSlider;

@@ -5,9 +5,13 @@
 class VelmorinAudioProcessor;
 
 /** Stereo peak meter: two half-discs following the engine's peak levels,
-    repainted every 25 ms, decaying the levels after each paint. */
+    repainted every 25 ms, decaying the levels after each paint.
+
+    A timer tick whose paint would draw nothing over a meter that already
+    shows nothing asks for no paint; it still counts the clip down and decays
+    the levels as that paint would have. */
 class Meter : public juce::Component,
-              private juce::Timer
+              public juce::Timer
 {
 public:
     explicit Meter (VelmorinAudioProcessor* processor);
@@ -22,4 +26,16 @@ public:
 
 private:
     void timerCallback() override;
+
+    /** The picture as drawn at this scale: a copy made at that scale once,
+        so a paint only scales it by the level. */
+    const juce::Image& atScale (const juce::Image& picture, juce::Image& scaledCopy, float scale) const;
+
+    juce::Image scaledCircle, scaledClip;
+
+    // Whether the meter's whole area shows nothing of either picture, and
+    // whether the meter has asked for a paint of that whole area since its
+    // last paint.
+    bool showsNothing = false;
+    bool wholeRepaintAsked = false;
 };

@@ -1,7 +1,9 @@
 #include "SliderLookAndFeel.h"
 
+#include "EditorPictures.h"
+
 SliderLookAndFeel::SliderLookAndFeel (const void* imageData, int imageDataSize)
-    : thumbImage (juce::ImageCache::getFromMemory (imageData, imageDataSize))
+    : thumbImage (EditorPictures::get (imageData, imageDataSize))
 {
 }
 

@@ -4,6 +4,12 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(_MSC_VER)
+ #define VELMORIN_RARELY_CALLED __declspec(noinline)
+#else
+ #define VELMORIN_RARELY_CALLED __attribute__((noinline, cold))
+#endif
+
 namespace
 {
 // 2π × 15000 and 2π × 120 in single precision.
@@ -15,41 +21,140 @@ constexpr float distortionK (float t) noexcept { return (t + t) / (1.0f - t); }
 constexpr float dist1K = distortionK (0.5f);
 constexpr float dist2K = distortionK (0.7f);
 
-inline FloatLanes loudCurve (FloatLanes x) noexcept
+// Any value entering the band stage is at most this large, so no sum there
+// can overflow: the low-passes hold no more than their inputs, and a banded
+// sample is less than 25 times the larger of its input and the states, at
+// most Bass and Air.
+constexpr float bandLimit = 0x1p120f;
+
+// The width pass's quick check on each group: l² + r² at most this for every
+// frame, which keeps both far inside bandLimit. Frames that fail it are rare
+// and judged against bandLimit itself, one by one.
+constexpr float quickLimit = 0x1p126f;
+
+// A frame whose width result breaks bandLimit is recomputed from inputs
+// brought to at most tameLimit, NaN as 0, so infinities meet no inf − inf or
+// inf × 0 there; a result still larger than clipLevel is a clip.
+constexpr float tameLimit = 0x1p100f;
+constexpr float clipLevel = 0x1p64f;
+
+inline float tamed (float x) noexcept
 {
-    return x * (((x * x) * FloatLanes::both (-0.5f)) + FloatLanes::both (1.5f));
+    if (x != x)
+        return 0.0f;
+    return x < -tameLimit ? -tameLimit : (x > tameLimit ? tameLimit : x);
 }
 
-inline FloatLanes distortionCurve (FloatLanes x, float k) noexcept
+// The clip and the loudness shapers, with their constants as four lanes each,
+// made once per block and kept (see FloatLanes::kept).
+struct Shaper
 {
-    return (x * FloatLanes::both (k + 1.0f)) / ((x.abs() * FloatLanes::both (k)) + FloatLanes::both (1.0f));
-}
+    static FloatLanes constant (float value) noexcept { return FloatLanes::kept (FloatLanes::both (value)); }
 
-template <int mode>
-inline FloatLanes shape (FloatLanes x) noexcept
-{
-    if constexpr (mode == 1)
-        return loudCurve (x);
-    else if constexpr (mode == 2)
-        return loudCurve (loudCurve (x));
-    else if constexpr (mode == 3)
-        return distortionCurve (x, dist1K);
-    else if constexpr (mode == 4)
-        return distortionCurve (x, dist2K);
-    else
-        return x;
-}
+    FloatLanes minusHalf = constant (-0.5f), threeHalves = constant (1.5f);
+    FloatLanes one = constant (1.0f), minusOne = constant (-1.0f), signBits = constant (-0.0f);
+    FloatLanes dist1Gain = constant (dist1K + 1.0f), dist1Slope = constant (dist1K);
+    FloatLanes dist2Gain = constant (dist2K + 1.0f), dist2Slope = constant (dist2K);
 
-inline FloatLanes shape (int mode, FloatLanes x) noexcept
-{
-    switch (mode)
+    FloatLanes loud (FloatLanes x) const noexcept { return x * (((x * x) * minusHalf) + threeHalves); }
+
+    FloatLanes distortion (FloatLanes x, FloatLanes gain, FloatLanes k) const noexcept
     {
-        case 1:  return shape<1> (x);
-        case 2:  return shape<2> (x);
-        case 3:  return shape<3> (x);
-        case 4:  return shape<4> (x);
-        default: return shape<0> (x);
+        return (x * gain) / ((x.magnitude (signBits) * k) + one);
     }
+
+    template <int mode>
+    FloatLanes shape (FloatLanes x) const noexcept
+    {
+        if constexpr (mode == 1)
+            return loud (x);
+        else if constexpr (mode == 2)
+            return loud (loud (x));
+        else if constexpr (mode == 3)
+            return distortion (x, dist1Gain, dist1Slope);
+        else if constexpr (mode == 4)
+            return distortion (x, dist2Gain, dist2Slope);
+        else
+            return x;
+    }
+
+    FloatLanes shape (int mode, FloatLanes x) const noexcept
+    {
+        switch (mode)
+        {
+            case 1:  return shape<1> (x);
+            case 2:  return shape<2> (x);
+            case 3:  return shape<3> (x);
+            case 4:  return shape<4> (x);
+            default: return shape<0> (x);
+        }
+    }
+
+    /** Clamped to [−1, 1]; with guardNaN a NaN becomes 0 first. */
+    FloatLanes clip (FloatLanes x, bool guardNaN) const noexcept
+    {
+        return (guardNaN ? x.orderedOrZero() : x).clampedTo (minusOne, one);
+    }
+
+    FloatLanes magnitude (FloatLanes x) const noexcept { return x.magnitude (signBits); }
+};
+
+// Width and gain: side S = (L − R) × s, mid M = (R + L) × 0.5, then
+// L = (S + M) × e and R = (M − S) × e.
+template <typename T>
+inline void widen (T& l, T& r, T s, T half, T e) noexcept
+{
+    const T side = (l - r) * s;
+    const T mid = (r + l) * half;
+    l = (side + mid) * e;
+    r = (mid - side) * e;
+}
+
+// Clips that the width pass found in one group of four samples, held until
+// that group's band step: bit k of `lanes` for left sample k, bit 4 + k for
+// right sample k, with the level each comes out at.
+struct PendingClips
+{
+    unsigned lanes = 0;
+    float level[8];
+};
+
+// Widens `count` frames from j on, whose width results are not all in bounds,
+// and stores them. A bad value must not reach a filter state, where it would
+// spoil every later sample: a NaN in enters the bands as 0, and where the
+// width result is infinite or too large for the band stage it enters them as
+// ±1 and comes out of the clip as ±1, as a finite overload would have. Only a
+// channel whose width result is out of bounds is replaced; everything else is
+// stored exactly as computed. Gives the slot's bit if it now holds clips.
+VELMORIN_RARELY_CALLED unsigned settleFrames (float* left, float* right, int j, int count,
+                                              float sideFactor, float level, PendingClips* pending) noexcept
+{
+    const int slot = (j / 4) & 3;
+    auto& clips = pending[slot];
+
+    auto settled = [&clips] (float value, int bit)
+    {
+        if (std::abs (value) <= clipLevel)
+            return value;
+
+        clips.lanes |= 1u << bit;
+        clips.level[bit] = value > 0.0f ? 1.0f : -1.0f;
+        return clips.level[bit];
+    };
+
+    for (int i = j; i < j + count; ++i)
+    {
+        float l = left[i], r = right[i];
+        float tamedLeft = tamed (l), tamedRight = tamed (r);
+        widen (l, r, sideFactor, 0.5f, level);
+        widen (tamedLeft, tamedRight, sideFactor, 0.5f, level);
+
+        const int lane = i & 3;
+        left[i] = std::abs (l) <= bandLimit ? l : settled (tamedLeft, lane);
+        right[i] = std::abs (r) <= bandLimit ? r : settled (tamedRight, 4 + lane);
+    }
+
+    return clips.lanes != 0 ? 1u << slot : 0u;
 }
 
 // The stages of the chain over one block, on the output buffer in place.
@@ -58,66 +163,129 @@ struct Stages
     float* left;
     float* right;
     float sideFactor, level;
+    // The width pass's factors and bound, broadcast once per block.
+    FloatLanes sideFactors, halves, levels, quickLimits;
     FloatLanes bassCoef, bassCoefInv, airCoef, airCoefInv, bassAmount, airAmount, offset;
     const std::atomic<int>& loudMode;
+    Shaper shaper;
 
     FloatLanes bassLow {}, airLow {};
     FloatLanes peakLeft = FloatLanes::both (0.0f), peakRight = FloatLanes::both (0.0f);
 
+    // One slot per group that may hold clips: the width pass runs `lead`
+    // groups ahead of the band step, so four are enough. The bits of
+    // groupsWithClips say which slots hold any.
+    PendingClips* pending;
+    unsigned groupsWithClips = 0;
+
+    // Whether the clip must turn a NaN into 0; without it the clip only
+    // clamps, which is for blocks where no NaN can reach it.
+    bool guardNaN;
+
     Stages (float* l, float* r, float s, float e, float bc, float bci, float ac, float aci,
-            float ba, float aa, float denormalOffset, const std::atomic<int>& mode) noexcept
+            float ba, float aa, float denormalOffset, const std::atomic<int>& mode, PendingClips* slots,
+            bool mayMeetNaN) noexcept
         : left (l), right (r), sideFactor (s), level (e),
+          sideFactors (FloatLanes::both (s)), halves (Shaper::constant (0.5f)), levels (FloatLanes::both (e)),
+          quickLimits (Shaper::constant (quickLimit)),
           bassCoef (FloatLanes::both (bc)), bassCoefInv (FloatLanes::both (bci)),
           airCoef (FloatLanes::both (ac)), airCoefInv (FloatLanes::both (aci)),
           bassAmount (FloatLanes::both (ba)), airAmount (FloatLanes::both (aa)),
-          offset (FloatLanes::both (denormalOffset)), loudMode (mode)
+          offset (FloatLanes::both (denormalOffset)), loudMode (mode), pending (slots), guardNaN (mayMeetNaN)
     {
     }
 
-    // Width and gain: side S = (L − R) × s, mid M = (R + L) × 0.5, then
-    // L = (S + M) × e and R = (M − S) × e.
-    template <typename T>
-    static void widen (T& l, T& r, T s, T half, T e) noexcept
-    {
-        const T side = (l - r) * s;
-        const T mid = (r + l) * half;
-        l = (side + mid) * e;
-        r = (mid - side) * e;
-    }
-
+    // The bounds are checked before anything is stored, so the few frames
+    // out of bounds are settled from the input still in the buffer. The check
+    // here is the cheapest that lets no bad value through: both squares
+    // together at most 2^126. The rare frames it sends aside are judged
+    // against the band stage's real bound there.
     void widenFour (int j) noexcept
     {
         auto l = FloatLanes::load (left + j), r = FloatLanes::load (right + j);
-        widen (l, r, FloatLanes::both (sideFactor), FloatLanes::both (0.5f), FloatLanes::both (level));
-        l.store (left + j);
-        r.store (right + j);
+        widen (l, r, sideFactors, halves, levels);
+
+        if (FloatLanes::allSquaresWithin (l, r, quickLimits))
+        {
+            l.store (left + j);
+            r.store (right + j);
+        }
+        else
+        {
+            groupsWithClips |= settleFrames (left, right, j, 4, sideFactor, level, pending);
+        }
     }
 
-    void widenOne (int j) noexcept { widen (left[j], right[j], sideFactor, 0.5f, level); }
+    void widenOne (int j) noexcept
+    {
+        float l = left[j], r = right[j];
+        widen (l, r, sideFactor, 0.5f, level);
+
+        if (std::abs (l) <= bandLimit && std::abs (r) <= bandLimit)
+        {
+            left[j] = l;
+            right[j] = r;
+        }
+        else
+        {
+            groupsWithClips |= settleFrames (left, right, j, 1, sideFactor, level, pending);
+        }
+    }
+
+    // After a group's band step: the clips of that group come out at full scale.
+    void applyClips (int group) noexcept
+    {
+        const int slot = group & 3;
+        if ((groupsWithClips & (1u << slot)) == 0)
+            return;
+
+        auto& clips = pending[slot];
+        for (int k = 0; k < 4; ++k)
+        {
+            if ((clips.lanes & (1u << k)) != 0)
+                left[4 * group + k] = clips.level[k];
+            if ((clips.lanes & (1u << (4 + k))) != 0)
+                right[4 * group + k] = clips.level[4 + k];
+        }
+        clips.lanes = 0;
+        groupsWithClips &= ~(1u << slot);
+    }
 
     // The low band (120 Hz one-pole) and the top band (input less its 15 kHz
     // one-pole) added back; both channels side by side in one pair of lanes.
-    void bandOne (int j) noexcept
+    FloatLanes band (FloatLanes x) noexcept
     {
-        const auto x = FloatLanes::pair (left[j], right[j]);
         bassLow = ((bassCoef * bassLow) + (bassCoefInv * x)) + offset;
         airLow = ((airCoefInv * x) + offset) + (airCoef * airLow);
-        const auto banded = ((bassLow * bassAmount) + x) + ((x - airLow) * airAmount);
+        return ((bassLow * bassAmount) + x) + ((x - airLow) * airAmount);
+    }
+
+    void bandOne (int j) noexcept
+    {
+        const auto banded = band (FloatLanes::pair (left[j], right[j]));
         left[j] = banded.first();
         right[j] = banded.second();
     }
 
+    // Four frames in turn, moved in and out of the pairs a group at a time.
     void bandFour (int j) noexcept
     {
-        bandOne (j);
-        bandOne (j + 1);
-        bandOne (j + 2);
-        bandOne (j + 3);
+        const auto l = FloatLanes::load (left + j), r = FloatLanes::load (right + j);
+        const auto frames01 = FloatLanes::interleaveLow (l, r), frames23 = FloatLanes::interleaveHigh (l, r);
+        const auto b0 = band (frames01);
+        const auto b1 = band (frames01.upperPair());
+        const auto b2 = band (frames23);
+        const auto b3 = band (frames23.upperPair());
+
+        FloatLanes bandedLeft, bandedRight;
+        FloatLanes::splitPairs (b0, b1, b2, b3, bandedLeft, bandedRight);
+        bandedLeft.store (left + j);
+        bandedRight.store (right + j);
     }
 
     void shapeOne (int j, int mode) noexcept
     {
-        const auto out = shape (mode, FloatLanes::pair (left[j], right[j]).clipped());
+        const auto out = shaper.shape (mode, shaper.clip (FloatLanes::pair (left[j], right[j]), guardNaN));
         peakLeft = FloatLanes::max (peakLeft, FloatLanes::both (std::abs (out.first())));
         peakRight = FloatLanes::max (peakRight, FloatLanes::both (std::abs (out.second())));
         left[j] = out.first();
@@ -127,10 +295,10 @@ struct Stages
     template <int mode>
     void shapeFourIn (int j) noexcept
     {
-        const auto outLeft = shape<mode> (FloatLanes::load (left + j).clipped());
-        const auto outRight = shape<mode> (FloatLanes::load (right + j).clipped());
-        peakLeft = FloatLanes::max (peakLeft, outLeft.abs());
-        peakRight = FloatLanes::max (peakRight, outRight.abs());
+        const auto outLeft = shaper.shape<mode> (shaper.clip (FloatLanes::load (left + j), guardNaN));
+        const auto outRight = shaper.shape<mode> (shaper.clip (FloatLanes::load (right + j), guardNaN));
+        peakLeft = FloatLanes::max (peakLeft, shaper.magnitude (outLeft));
+        peakRight = FloatLanes::max (peakRight, shaper.magnitude (outRight));
         outLeft.store (left + j);
         outRight.store (right + j);
     }
@@ -159,12 +327,7 @@ struct Stages
         }
     }
 };
-
-inline void clearIfNotFinite (float& state) noexcept
-{
-    if (! std::isfinite (state))
-        state = 0.0f;
-}
+bool inUnitRange (float x) noexcept { return x >= 0.0f && x <= 1.0f; }
 } // namespace
 
 void StereoEngine::prepare (double newRate)
@@ -242,8 +405,17 @@ void StereoEngine::process (const float* const* input, float* const* output, int
     // processor would otherwise spend waiting on the recurrence. The output
     // buffer carries each stage's result to the next; every sample still meets
     // exactly the same operations in the same order.
+    // Every value entering the band stage is in bounds (the width pass sees to
+    // that). With both poles in [0, 1] and the amounts no larger than Bass and
+    // Air make them, the states and band results then stay numbers, so the
+    // clip needs no NaN guard; otherwise (a broken sample rate, say) it keeps one.
+    const bool bandsGiveNumbers = inUnitRange (bassCoef) && inUnitRange (bassCoefInv)
+                                  && inUnitRange (airCoef) && inUnitRange (airCoefInv)
+                                  && std::abs (bassAmount) <= 2.0f && std::abs (airAmount) <= 10.0f;
+
+    PendingClips pendingClips[4];
     Stages stages { left, right, s, e, bassCoef, bassCoefInv, airCoef, airCoefInv,
-                    bassAmount, airAmount, denormalOffset, loudMode };
+                    bassAmount, airAmount, denormalOffset, loudMode, pendingClips, ! bandsGiveNumbers };
     stages.bassLow = FloatLanes::pair (bassLowLeft, bassLowRight);
     stages.airLow = FloatLanes::pair (airLowLeft, airLowRight);
 
@@ -258,33 +430,30 @@ void StereoEngine::process (const float* const* input, float* const* output, int
         if (g + lead < groups)
             stages.widenFour (4 * (g + lead));
         if (g < groups)
+        {
             stages.bandFour (4 * g);
+            stages.applyClips (g);
+        }
         if (g >= lead)
             stages.shapeFour (4 * (g - lead));
     }
 
+    // The last samples of a block that is not a whole number of groups form
+    // one more, partial group.
     for (int j = 4 * groups; j < numSamples; ++j)
     {
         stages.widenOne (j);
         stages.bandOne (j);
+        stages.applyClips (groups);
         stages.shapeOne (j, loudMode.load (std::memory_order_relaxed));
     }
 
-    float bassL = stages.bassLow.first(), bassR = stages.bassLow.second();
-    float airL = stages.airLow.first(), airR = stages.airLow.second();
-    const float peakL = stages.peakLeft.largest(), peakR = stages.peakRight.largest();
+    // No bad value ever reaches the band stage, so the states are finite here.
+    bassLowLeft = stages.bassLow.first();
+    bassLowRight = stages.bassLow.second();
+    airLowLeft = stages.airLow.first();
+    airLowRight = stages.airLow.second();
 
-    // One non-finite input sample would otherwise poison the bands for good.
-    clearIfNotFinite (bassL);
-    clearIfNotFinite (bassR);
-    clearIfNotFinite (airL);
-    clearIfNotFinite (airR);
-
-    bassLowLeft = bassL;
-    bassLowRight = bassR;
-    airLowLeft = airL;
-    airLowRight = airR;
-
-    raisePeak (peakLeft, peakL);
-    raisePeak (peakRight, peakR);
+    raisePeak (peakLeft, stages.peakLeft.largest());
+    raisePeak (peakRight, stages.peakRight.largest());
 }

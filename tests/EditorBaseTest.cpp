@@ -271,3 +271,58 @@ TEST_F (EditorBaseTest, BackgroundShowsWhereNoChildCoversIt)
         EXPECT_EQ (snapshot.getPixelAt (point.x, point.y).getARGB(), background.getPixelAt (point.x, point.y).getARGB())
             << point.toString();
 }
+
+TEST_F (EditorBaseTest, BackgroundAtTheWindowsScaleIsTheScaledBackground)
+{
+    // The panel draws a copy of its background made at the window's scale; on
+    // screen that must be what scaling the full-size picture gives.
+    const auto background = juce::ImageCache::getFromMemory (BinaryData::Backround_png, BinaryData::Backround_pngSize);
+
+    for (int side : { 256, 512, 700, 1024 })
+    {
+        SCOPED_TRACE (side);
+        const auto scale = (float) side / 1024.0f;
+        auto render = [&] (std::function<void (juce::Graphics&)> draw)
+        {
+            juce::Image image (juce::Image::RGB, side, side, true);
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            draw (g);
+            return image;
+        };
+
+        // Twice at each size: the second paint uses the copy the first made.
+        for (int paint = 0; paint < 2; ++paint)
+        {
+            const auto shown = render ([this] (juce::Graphics& g) { panel.paint (g); });
+            const auto direct = render ([&] (juce::Graphics& g) { g.drawImageAt (background, 0, 0); });
+
+            int worst = 0;
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x)
+                {
+                    const auto p = shown.getPixelAt (x, y), q = direct.getPixelAt (x, y);
+                    worst = juce::jmax (worst, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                        std::abs (p.getBlue() - q.getBlue()));
+                }
+            EXPECT_LE (worst, 2);
+        }
+    }
+}
+
+TEST (EditorPictures, StayDecodedAfterTheLastEditorCloses)
+{
+    {
+        VelmorinAudioProcessor processor;
+        HostedEditor editor (processor);
+    }
+
+    // What JUCE's image cache would drop once nobody holds it.
+    juce::ImageCache::releaseUnusedImages();
+
+    for (const void* picture : { (const void*) BinaryData::Backround_png, (const void*) BinaryData::SemiCircle_png,
+                                 (const void*) BinaryData::SemiClip_png, (const void*) BinaryData::Active_On_png,
+                                 (const void*) BinaryData::Active_Off_png, (const void*) BinaryData::VerticalSlider_png,
+                                 (const void*) BinaryData::HorizontalSlider_png })
+        EXPECT_TRUE (juce::ImageCache::getFromHashCode ((juce::int64) (juce::pointer_sized_int) picture).isValid());
+}

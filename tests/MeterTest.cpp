@@ -217,3 +217,188 @@ TEST (Meter, withoutAProcessorDrawsNothing)
     EXPECT_TRUE (image.getPixelAt (200, 350).isTransparent());
     EXPECT_TRUE (image.getPixelAt (500, 350).isTransparent());
 }
+
+namespace
+{
+/** Counts the meter's requests for a paint: JUCE hands every repaint of a
+    visible component to its cached image first. */
+struct PaintRequests : public juce::CachedComponentImage
+{
+    explicit PaintRequests (int& counter) : count (counter) {}
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { ++count; return true; }
+    bool invalidate (const juce::Rectangle<int>&) override { ++count; return true; }
+    void releaseResources() override {}
+
+    int& count;
+};
+
+/** A meter as the editor holds it: visible, its timer ticked by hand. */
+struct TickedMeter
+{
+    TickedMeter()
+    {
+        meter.stopTimer();
+        meter.setBounds (0, 0, 700, 700);
+        meter.setVisible (true);
+        meter.setCachedComponentImage (new PaintRequests (paintRequests));
+    }
+
+    void set (float left, float right, int clipHold)
+    {
+        processor.engine.peakLeft = left;
+        processor.engine.peakRight = right;
+        meter.clipHold = clipHold;
+    }
+
+    void paint (juce::Rectangle<int> area = { 0, 0, 700, 700 })
+    {
+        juce::Image image (juce::Image::RGB, 700, 700, true);
+        juce::Graphics g (image);
+        g.reduceClipRegion (area);
+        meter.paint (g);
+    }
+
+    void tick() { static_cast<juce::Timer&> (meter).timerCallback(); }
+
+    /** A tick and the window's paint of the whole meter that it asks for. */
+    void frame()
+    {
+        tick();
+        paint();
+    }
+
+    VelmorinAudioProcessor processor;
+    Meter meter { &processor };
+    int paintRequests = 0;
+};
+} // namespace
+
+TEST (Meter, ticksWithNothingToShowAskForNoPaintYetLeaveWhatAPaintWould)
+{
+    // Levels this small give a radius of exactly 0: nothing of either half is drawn.
+    constexpr float invisible = 2.0e-8f;
+    // A partial paint, as when a knob over the meter's edge is redrawn; and a
+    // paint whose bounds cover the meter but may not be all of it, as when
+    // several controls around it are redrawn at once.
+    const juce::Rectangle<int> corner { 600, 0, 100, 100 }, around { 0, 0, 700, 700 };
+
+    struct Row
+    {
+        const char* what;
+        float shownLeft, shownRight;   // levels of the frame before the tick
+        bool thenSilenceElsewhere;     // then a paint the meter did not ask for, with nothing to show
+        float left, right;             // levels at the tick
+        int clipHold;                  // clip count at the tick
+        bool asksForPaint;
+    };
+    const Row rows[] = {
+        { "silence after silence", 0.0f, 0.0f, false, 0.0f, 0.0f, 0, false },
+        { "last clip paint after silence", 0.0f, 0.0f, false, invisible, invisible, 1, false },
+        { "invisible levels still decay", invisible, 0.0f, false, invisible, invisible * 0.5f, 0, false },
+        { "a level to show", 0.0f, 0.0f, false, 0.3f, 0.0f, 0, true },
+        { "a clip still held", 0.0f, 0.0f, false, 0.0f, 0.0f, 2, true },
+        { "a new clip", 0.0f, 0.0f, false, 1.0f, 0.0f, 0, true },
+        { "silence after a shown level", 0.5f, 0.2f, false, 0.0f, 0.0f, 0, true },
+        { "silence after paints of silence the meter did not ask for", 0.5f, 0.0f, true, 0.0f, 0.0f, 0, true },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        TickedMeter ticked, painted;
+        for (auto* m : { &ticked, &painted })
+        {
+            m->set (row.shownLeft, row.shownRight, 0);
+            m->frame();
+            if (row.thenSilenceElsewhere)
+            {
+                // What the meter did not ask to repaint may still show the half-disc.
+                m->set (0.0f, 0.0f, 0);
+                m->paint (corner);
+                m->paint (around);
+            }
+        }
+        ticked.set (row.left, row.right, row.clipHold);
+        painted.set (row.left, row.right, row.clipHold);
+        ticked.paintRequests = 0;
+
+        ticked.tick();
+
+        EXPECT_EQ (ticked.paintRequests > 0, row.asksForPaint);
+        if (! row.asksForPaint)
+        {
+            // What the skipped paint would have left: the count down, the levels decayed.
+            painted.paint();
+            EXPECT_EQ (ticked.meter.clipHold, painted.meter.clipHold);
+            EXPECT_EQ (ticked.processor.engine.peakLeft.load(), painted.processor.engine.peakLeft.load());
+            EXPECT_EQ (ticked.processor.engine.peakRight.load(), painted.processor.engine.peakRight.load());
+        }
+    }
+}
+
+TEST_F (MeterFixture, drawsAtTheWindowsScaleWhatTheFullSizePicturesWouldWithinResampling)
+{
+    // The meter scales copies of its pictures made for the window's size; the
+    // halves must land where the full-size pictures would, with the same
+    // colours, apart from how finely the pictures' detail is resampled.
+    struct Row
+    {
+        float scale;
+        float peakLeft, peakRight;
+    };
+    const Row rows[] = { { 0.5f, 0.6f, 0.9f }, { 0.25f, 0.3f, 1.0f }, { 700.0f / 1024.0f, 0.95f, 0.1f } };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.scale);
+        const auto side = juce::roundToInt (700.0f * row.scale);
+        auto render = [&] (std::function<void (juce::Graphics&)> draw)
+        {
+            juce::Image image (juce::Image::RGB, side, side, true);
+            image.clear (image.getBounds(), background);
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (row.scale));
+            draw (g);
+            return image;
+        };
+
+        meter.clipHold = 0;
+        left() = row.peakLeft;
+        right() = row.peakRight;
+        const bool clip = row.peakRight >= 1.0f;
+        const auto shown = render ([this] (juce::Graphics& g) { meter.paint (g); });
+
+        const auto& picture = clip ? meter.clipImage : meter.circleImage;
+        const auto rL = radius (row.peakLeft), rR = radius (juce::jmin (1.0f, row.peakRight));
+        const auto direct = render ([&] (juce::Graphics& g)
+        {
+            g.drawImage (picture, { 350.0f - rL, 350.0f - rL, rL, 2.0f * rL }, juce::RectanglePlacement::stretchToFit);
+            g.drawImage (picture, { 350.0f + rR, 350.0f - rR, -rR, 2.0f * rR }, juce::RectanglePlacement::stretchToFit);
+        });
+
+        // Compared in blocks of 4 × 4 window pixels, finer than any feature
+        // the halves have but coarser than the pictures' one-pixel mesh.
+        int worst = 0;
+        const juce::Image::BitmapData a (shown, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData b (direct, juce::Image::BitmapData::readOnly);
+        for (int by = 0; by + 4 <= side; by += 4)
+            for (int bx = 0; bx + 4 <= side; bx += 4)
+            {
+                int sums[2][3] {};
+                for (int y = by; y < by + 4; ++y)
+                    for (int x = bx; x < bx + 4; ++x)
+                        for (int i = 0; i < 2; ++i)
+                        {
+                            const auto c = (i == 0 ? a : b).getPixelColour (x, y);
+                            sums[i][0] += c.getRed();
+                            sums[i][1] += c.getGreen();
+                            sums[i][2] += c.getBlue();
+                        }
+                for (int c = 0; c < 3; ++c)
+                    worst = juce::jmax (worst, std::abs (sums[0][c] - sums[1][c]) / 16);
+            }
+        EXPECT_LE (worst, 24);
+    }
+}

@@ -4,6 +4,7 @@
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 
+#include <cmath>
 #include <thread>
 
 namespace
@@ -146,6 +147,27 @@ TEST (GainMapping, decibelsToNormalisedAndTheEnginesLinearGain)
     EXPECT_EQ (GainMapping::gainToNormalised (-100.0f, 12.0f, -100.0f), 0.0f);
     EXPECT_EQ (gain.convertTo0to1 (-150.0f), 0.0f);
     EXPECT_EQ (gain.convertTo0to1 (12.0f), 1.0f);
+}
+
+TEST (GainMapping, bothDirectionsEvaluateTheFormulasInTheirOrder)
+{
+    // g(d) = 2^(d × 0.1660964) in single precision; the products in the
+    // bracketed order: p = (x × x) × g(end), then 20 × log10(p), and the
+    // square root of g(v) / g(end). Other groupings round differently.
+    const float endGain = std::exp2 (12.0f * 0.1660964f);
+
+    for (float x : { 0.033f, 0.091f, 0.154f, 0.3f, 0.5012f, 0.7f, 0.83f, 0.97f })
+    {
+        const float p = (x * x) * endGain;
+        EXPECT_EQ (GainMapping::gainFromNormalised (-100.0f, 12.0f, x), 20.0f * std::log10 (p)) << x;
+    }
+
+    for (float v : { -60.0f, -20.5f, -6.0f, -1.3f, 0.0f, 2.7f, 6.0f, 11.0f })
+    {
+        const float a = std::exp2 (v * 0.1660964f);
+        EXPECT_EQ (GainMapping::gainToNormalised (-100.0f, 12.0f, v), std::sqrt (a / endGain)) << v;
+        EXPECT_EQ (GainMapping::decibelsToGain (v), a) << v;
+    }
 }
 
 TEST (Parameters, changesReachTheEngineAsSpecifiedStores)

@@ -2,6 +2,7 @@
 
 #include "processor/StereoEngine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -110,17 +111,23 @@ struct Engine
     }
 };
 
-std::pair<std::vector<float>, std::vector<float>> randomSignal (size_t length, float level, unsigned seed)
+std::pair<std::vector<float>, std::vector<float>> randomSignal (size_t length, float levelLeft, float levelRight,
+                                                                unsigned seed)
 {
     std::mt19937 random (seed);
-    std::uniform_real_distribution<float> sample (-level, level);
+    std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
     std::vector<float> left (length), right (length);
     for (size_t i = 0; i < length; ++i)
     {
-        left[i] = sample (random);
-        right[i] = sample (random);
+        left[i] = sample (random) * levelLeft;
+        right[i] = sample (random) * levelRight;
     }
     return { left, right };
+}
+
+std::pair<std::vector<float>, std::vector<float>> randomSignal (size_t length, float level, unsigned seed)
+{
+    return randomSignal (length, level, level, seed);
 }
 } // namespace
 
@@ -175,30 +182,54 @@ TEST (StereoEngine, clipsToExactlyFullScaleUnderEveryShaper)
 
 TEST (StereoEngine, matchesTheFormulasBitForBitInEveryMode)
 {
-    for (int mode = 0; mode <= 4; ++mode)
+    // Settings where different groupings of the level and side factors give
+    // different results, a new instance's start values, a block that is not a
+    // whole number of groups of four, and one row whose channels peak apart
+    // below the clip so each channel's peak is its own.
+    struct Row
     {
-        SCOPED_TRACE (mode);
-        auto [left, right] = randomSignal (4096, 1.2f, 7u + (unsigned) mode);
-        auto refLeft = left, refRight = right;
+        float gain, width, air, bass;
+        float levelLeft, levelRight;
+        double rate;
+        int blockSize;
+    };
+    const Row rows[] = {
+        { 0.7f, 0.83f, 0.35f, 0.6f, 1.2f, 1.2f, 44100.0, 512 },
+        { 1.0f, 0.75f, 0.0f, 0.0f, 1.2f, 1.2f, 48000.0, 512 },   // start values
+        { 1.2f, 0.1f, 0.2f, 0.3f, 1.2f, 1.2f, 48000.0, 509 },
+        { 1.3f, 0.83f, 0.5f, 0.9f, 1.2f, 1.2f, 96000.0, 64 },
+        { 0.9f, 0.5f, 0.1f, 0.2f, 0.5f, 0.2f, 48000.0, 512 },    // peaks below the clip, apart
+    };
 
-        Engine engine (44100.0, 0.7f, 0.83f, mode, 0.35f, 0.6f);
-        engine.run (left, right, 512);
+    for (const auto& row : rows)
+    {
+        for (int mode = 0; mode <= 4; ++mode)
+        {
+            SCOPED_TRACE (testing::Message() << "gain " << row.gain << " width " << row.width << " mode " << mode);
+            auto [left, right] = randomSignal (4096, row.levelLeft, row.levelRight, 7u + (unsigned) mode);
+            auto refLeft = left, refRight = right;
 
-        ReferenceChain reference;
-        reference.sampleRate = 44100.0f;
-        reference.gain = 0.7f;
-        reference.width = 0.83f;
-        reference.loudMode = mode;
-        reference.air = 0.35f;
-        reference.bass = 0.6f;
-        reference.run (refLeft, refRight);
+            Engine engine (row.rate, row.gain, row.width, mode, row.air, row.bass);
+            engine.run (left, right, row.blockSize);
 
-        ASSERT_EQ (0, std::memcmp (left.data(), refLeft.data(), left.size() * sizeof (float)));
-        ASSERT_EQ (0, std::memcmp (right.data(), refRight.data(), right.size() * sizeof (float)));
-        EXPECT_EQ (engine.engine.peakLeft.load(), reference.peakL);
-        EXPECT_EQ (engine.engine.peakRight.load(), reference.peakR);
-        EXPECT_EQ (engine.engine.bassLowLeft, reference.bassL);
-        EXPECT_EQ (engine.engine.airLowRight, reference.airR);
+            ReferenceChain reference;
+            reference.sampleRate = (float) row.rate;
+            reference.gain = row.gain;
+            reference.width = row.width;
+            reference.loudMode = mode;
+            reference.air = row.air;
+            reference.bass = row.bass;
+            reference.run (refLeft, refRight);
+
+            ASSERT_EQ (0, std::memcmp (left.data(), refLeft.data(), left.size() * sizeof (float)));
+            ASSERT_EQ (0, std::memcmp (right.data(), refRight.data(), right.size() * sizeof (float)));
+            EXPECT_EQ (engine.engine.peakLeft.load(), reference.peakL);
+            EXPECT_EQ (engine.engine.peakRight.load(), reference.peakR);
+            EXPECT_EQ (engine.engine.bassLowLeft, reference.bassL);
+            EXPECT_EQ (engine.engine.bassLowRight, reference.bassR);
+            EXPECT_EQ (engine.engine.airLowLeft, reference.airL);
+            EXPECT_EQ (engine.engine.airLowRight, reference.airR);
+        }
     }
 }
 
@@ -323,37 +354,178 @@ TEST (StereoEngine, silenceSettlesTheStatesAboveTheDenormalRange)
     }
 }
 
-TEST (StereoEngine, nonFiniteInputGivesFiniteOutputAndCleanNextBlock)
+TEST (StereoEngine, oneBadSampleStaysOneBadSample)
 {
+    // A bad value at sample 100 of the left channel changes that sample and,
+    // through the filter states, a decay after it that dies away within the
+    // block; everything else is what the same signal gives without it.
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    struct Row
+    {
+        float value;
+        float expectedLeft; // at the bad sample; 0 for a NaN, which is taken as a 0 input
+    };
+    const Row rows[] = { { std::numeric_limits<float>::quiet_NaN(), 0.0f },
+                         { inf, 1.0f }, { -inf, -1.0f }, { 3.0e38f, 1.0f }, { -3.0e38f, -1.0f } };
+    constexpr size_t bad = 100, length = 4096, settled = 3072;
+
+    // A standing offset keeps the low band's state well away from 0, so the
+    // band stage alone would not bring a negative clip to full scale.
+    auto cleanSignal = []
+    {
+        auto signal = randomSignal (length, 0.1f, 9u);
+        for (auto* channel : { &signal.first, &signal.second })
+            for (auto& sample : *channel)
+                sample += 0.5f;
+        return signal;
+    };
+    auto signalWith = [&] (float atBad)
+    {
+        auto signal = cleanSignal();
+        signal.first[bad] = atBad;
+        return signal;
+    };
+    auto run = [] (int mode, std::pair<std::vector<float>, std::vector<float>> signal)
+    {
+        Engine engine (48000.0, 1.0f, 0.75f, mode, 0.2f, 1.0f);
+        engine.run (signal.first, signal.second, (int) length);
+        for (float state : { engine.engine.bassLowLeft, engine.engine.bassLowRight,
+                             engine.engine.airLowLeft, engine.engine.airLowRight })
+        {
+            EXPECT_TRUE (std::isfinite (state));
+        }
+        return signal;
+    };
+
+    const float pole = std::exp (-753.98224f / 48000.0f);
+
+    for (int mode = 0; mode <= 4; ++mode)
+    {
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (testing::Message() << "mode " << mode << " value " << row.value);
+            const auto clean = run (mode, cleanSignal());
+            const auto [left, right] = run (mode, signalWith (row.value));
+            const auto& [cleanL, cleanR] = clean;
+
+            ASSERT_EQ (0, std::memcmp (left.data(), cleanL.data(), bad * sizeof (float)));
+            ASSERT_EQ (0, std::memcmp (right.data(), cleanR.data(), bad * sizeof (float)));
+
+            if (row.expectedLeft != 0.0f)
+            {
+                EXPECT_EQ (left[bad], row.expectedLeft);
+            }
+            else
+            {
+                const auto zero = run (mode, signalWith (0.0f));
+                EXPECT_EQ (left, zero.first);
+                EXPECT_EQ (right, zero.second);
+            }
+
+            // The difference after the bad sample decays at least as fast as
+            // the slower of the two poles, from at most the largest the bands
+            // and the steepest shaper can make of a step of 2, and the output
+            // never drops out.
+            float envelope = 50.0f;
+            for (size_t i = bad; i < length; ++i)
+            {
+                ASSERT_TRUE (std::abs (left[i]) <= 1.0f && std::abs (right[i]) <= 1.0f) << i;
+                ASSERT_NE (left[i], 0.0f) << i;
+                ASSERT_NE (right[i], 0.0f) << i;
+                if (i > bad)
+                {
+                    ASSERT_LE (std::abs (left[i] - cleanL[i]), envelope + 1.0e-6f) << i;
+                    ASSERT_LE (std::abs (right[i] - cleanR[i]), envelope + 1.0e-6f) << i;
+                    envelope *= pole;
+                }
+            }
+
+            // The decay has run out well before the block ends.
+            EXPECT_EQ (0, std::memcmp (left.data() + settled, cleanL.data() + settled, (length - settled) * sizeof (float)));
+            EXPECT_EQ (0, std::memcmp (right.data() + settled, cleanR.data() + settled, (length - settled) * sizeof (float)));
+        }
+    }
+}
+
+TEST (StereoEngine, blocksOfBadValuesGiveFiniteOutputAndCleanInputRecovers)
+{
+    // Whole blocks of bad values in either channel, at every block length
+    // around the groups of four: the output stays within full scale, the
+    // states stay finite, and clean input afterwards comes out as it would
+    // after silence in their place.
     const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                          -std::numeric_limits<float>::infinity() };
+                          -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max() };
 
     for (int mode = 0; mode <= 4; ++mode)
     {
         for (float value : bad)
         {
-            SCOPED_TRACE (testing::Message() << "mode " << mode << " value " << value);
-            Engine engine (48000.0, 1.0f, 0.75f, mode, 0.5f, 0.5f);
-            auto [left, right] = randomSignal (64, 0.5f, 9u);
-            left[10] = value;
-            engine.run (left, right, 64);
+            for (int blockSize : { 1, 3, 4, 7, 64 })
+            {
+                SCOPED_TRACE (testing::Message() << "mode " << mode << " value " << value << " block " << blockSize);
+                Engine engine (48000.0, 1.0f, 0.75f, mode, 0.5f, 0.5f);
+                auto [left, right] = randomSignal ((size_t) blockSize, 0.5f, 9u);
+                std::fill (left.begin(), left.end(), value);
+                engine.run (left, right, blockSize);
+
+                for (size_t i = 0; i < left.size(); ++i)
+                {
+                    ASSERT_TRUE (std::isfinite (left[i]) && std::abs (left[i]) <= 1.0f) << i;
+                    ASSERT_TRUE (std::isfinite (right[i]) && std::abs (right[i]) <= 1.0f) << i;
+                }
+                for (float state : { engine.engine.bassLowLeft, engine.engine.bassLowRight,
+                                     engine.engine.airLowLeft, engine.engine.airLowRight })
+                {
+                    ASSERT_TRUE (std::isfinite (state));
+                }
+
+                auto [cleanL, cleanR] = randomSignal (4096, 0.5f, 10u);
+                auto afterSilenceL = cleanL, afterSilenceR = cleanR;
+                engine.run (cleanL, cleanR, 512);
+
+                Engine quiet (48000.0, 1.0f, 0.75f, mode, 0.5f, 0.5f);
+                std::vector<float> silence ((size_t) blockSize, 0.0f), silenceR = silence;
+                quiet.run (silence, silenceR, blockSize);
+                quiet.run (afterSilenceL, afterSilenceR, 512);
+                EXPECT_EQ (0, std::memcmp (cleanL.data() + 3072, afterSilenceL.data() + 3072, 1024 * sizeof (float)));
+                EXPECT_EQ (0, std::memcmp (cleanR.data() + 3072, afterSilenceR.data() + 3072, 1024 * sizeof (float)));
+            }
+        }
+    }
+}
+
+TEST (StereoEngine, settingsNoParameterGivesStillKeepTheOutputSafe)
+{
+    // A NaN Air or a negative sample rate (which makes the filters unstable)
+    // cannot come from the parameters or a sane host; whatever the band stage
+    // then makes of a block, what is not a number comes out as silence and
+    // nothing leaves full scale.
+    struct Row
+    {
+        const char* what;
+        double rate;
+        float air;
+    };
+    const Row rows[] = { { "NaN Air", 48000.0, std::numeric_limits<float>::quiet_NaN() },
+                         { "negative rate", -48000.0, 0.5f } };
+
+    for (const auto& row : rows)
+    {
+        for (int mode = 0; mode <= 4; ++mode)
+        {
+            SCOPED_TRACE (testing::Message() << row.what << " mode " << mode);
+            Engine engine (row.rate, 1.0f, 0.75f, mode, row.air, 0.5f);
+            auto [left, right] = randomSignal (48000, 0.5f, 11u);
+            engine.run (left, right, 512);
 
             for (size_t i = 0; i < left.size(); ++i)
             {
-                ASSERT_TRUE (std::isfinite (left[i]) && std::abs (left[i]) <= 1.0f) << i;
-                ASSERT_TRUE (std::isfinite (right[i]) && std::abs (right[i]) <= 1.0f) << i;
+                ASSERT_TRUE (std::abs (left[i]) <= 1.0f && std::abs (right[i]) <= 1.0f) << i;
             }
-
-            // Clean input from the next block on gives what a fresh engine gives
-            // from cleared states.
-            auto [cleanL, cleanR] = randomSignal (64, 0.5f, 10u);
-            auto freshL = cleanL, freshR = cleanR;
-            engine.run (cleanL, cleanR, 64);
-
-            Engine fresh (48000.0, 1.0f, 0.75f, mode, 0.5f, 0.5f);
-            fresh.run (freshL, freshR, 64);
-            EXPECT_EQ (cleanL, freshL);
-            EXPECT_EQ (cleanR, freshR);
+            if (std::isnan (row.air))
+            {
+                EXPECT_EQ (left, std::vector<float> (left.size(), 0.0f));
+            }
         }
     }
 }
@@ -364,14 +536,23 @@ TEST (StereoEngine, loudTypeChangesActWithinABlock)
     engine.gain = 1.0f / 1.0000001f;
     engine.prepare (48000.0);
 
-    std::atomic<bool> switched { false };
-    std::vector<float> left (1 << 16, 0.5f), right (1 << 16, 0.5f);
-    std::thread changer ([&] { engine.loudMode = 4; switched = true; });
+    // The changer waits until the block holds the engine's lock, so the change
+    // lands while the block runs; the block is long enough to see it.
+    std::vector<float> left (1 << 22, 0.5f), right (1 << 22, 0.5f);
+    std::thread changer ([&]
+    {
+        while (engine.lock.tryEnter())
+        {
+            engine.lock.exit();
+            std::this_thread::yield();
+        }
+        engine.loudMode = 4;
+    });
     float* channels[] = { left.data(), right.data() };
     engine.process (channels, channels, (int) left.size());
     changer.join();
 
-    // Every sample shows one of the two curves, and once it switches it stays switched.
+    // Both curves show within the one block, and once it switches it stays switched.
     bool seenDist = false;
     for (float v : left)
     {
@@ -380,6 +561,8 @@ TEST (StereoEngine, loudTypeChangesActWithinABlock)
         ASSERT_FALSE (seenDist && ! isDist);
         seenDist = seenDist || isDist;
     }
+    EXPECT_NEAR (left.front(), 0.5f, 1.0e-6f) << "the block starts on the curve it started with";
+    EXPECT_TRUE (seenDist) << "the new curve shows within the same block";
 }
 
 TEST (StereoEngine, scalePeakKeepsAConcurrentRaise)
