@@ -135,9 +135,8 @@ void VelmorinAudioProcessor::writeStateToXml (juce::XmlElement& xml)
 {
     xml.setAttribute (StateBlock::heightAttribute, uiHeight.load());
 
-    for (auto* parameter : getParameters())
-        if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-            xml.setAttribute (withID->paramID, (double) withID->getValue());
+    for (auto* parameterID : ParameterIds::all)
+        xml.setAttribute (parameterID, (double) parameters.getParameter (parameterID)->getValue());
 }
 
 void VelmorinAudioProcessor::readStateFromXml (const juce::XmlElement* xml)
@@ -149,18 +148,19 @@ void VelmorinAudioProcessor::readStateFromXml (const juce::XmlElement* xml)
 
     uiHeight = StateBlock::readInt (xml->getStringAttribute (StateBlock::heightAttribute));
 
-    for (auto* parameter : getParameters())
-        if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-            applySavedValue (*withID, xml->hasAttribute (withID->paramID)
-                                          ? StateBlock::readDouble (xml->getStringAttribute (withID->paramID))
-                                          : (double) withID->getValue());
+    for (auto* parameterID : ParameterIds::all)
+    {
+        auto& parameter = *parameters.getParameter (parameterID);
+        applySavedValue (parameter, xml->hasAttribute (parameterID)
+                                        ? StateBlock::readDouble (xml->getStringAttribute (parameterID))
+                                        : (double) parameter.getValue());
+    }
 }
 
 void VelmorinAudioProcessor::loadLegacyState (const char* block)
 {
-    for (auto* parameter : getParameters())
-        if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-            applySavedValue (*withID, legacyParameterValue (block, withID->paramID));
+    for (auto* parameterID : ParameterIds::all)
+        applySavedValue (*parameters.getParameter (parameterID), legacyParameterValue (block, parameterID));
 
     if (const auto height = uiHeight.load(); height > 0)
         resizeOpenEditor (*this, height);
