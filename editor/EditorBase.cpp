@@ -3,6 +3,7 @@
 #include "EditorPictures.h"
 #include "EditorTextButton.h"
 #include "Meter.h"
+#include "PanelDesign.h"
 #include "RotaryTick.h"
 #include "SliderLookAndFeel.h"
 #include "processor/ParameterIds.h"
@@ -14,19 +15,9 @@
 
 namespace
 {
-// The knobs turn clockwise from a little past seven o'clock (215°) to a
-// little before five o'clock (505°, 145° after one full turn).
-constexpr float knobStartAngle = 3.7524579f;
-constexpr float knobEndAngle = 8.8139124f;
-
-// Upward (vertical) or rightward (horizontal) travel for a linear slider's full range.
-constexpr int linearDragSensitivity = 580;
-
 // Magnitudes below this show as zero, so a value a rounding step off zero
 // never reads as "-0.000".
 constexpr float smallestShownMagnitude = 1.0e-4f;
-
-constexpr const char* loudTypeNames[] = { "none", "loud 1", "loud 2", "dist 1", "dist 2" };
 } // namespace
 
 EditorBase::EditorBase (VelmorinAudioProcessor& processor)
@@ -38,47 +29,48 @@ EditorBase::EditorBase (VelmorinAudioProcessor& processor)
 
     verticalSliderLookAndFeel = std::make_unique<SliderLookAndFeel> (BinaryData::VerticalSlider_png,
                                                                      BinaryData::VerticalSlider_pngSize);
-    verticalSliderLookAndFeel->setColour (juce::Slider::trackColourId, juce::Colour (0xff201040));
+    verticalSliderLookAndFeel->setColour (juce::Slider::trackColourId, PanelDesign::sliderTrack);
 
     horizontalSliderLookAndFeel = std::make_unique<SliderLookAndFeel> (BinaryData::HorizontalSlider_png,
                                                                        BinaryData::HorizontalSlider_pngSize);
-    horizontalSliderLookAndFeel->setColour (juce::Slider::trackColourId, juce::Colour (0xff201040));
+    horizontalSliderLookAndFeel->setColour (juce::Slider::trackColourId, PanelDesign::sliderTrack);
 
     comboLookAndFeel = std::make_unique<EditorTextButton>();
-    comboLookAndFeel->setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff7157ed));
-    comboLookAndFeel->setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xffffffff));
-    comboLookAndFeel->setColour (juce::PopupMenu::textColourId, juce::Colour (0xff000000));
-    comboLookAndFeel->setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (0xffff2828));
-    // Almost transparent, so the lilac plate in the background shows through the box.
-    comboLookAndFeel->setColour (juce::ComboBox::backgroundColourId, juce::Colour (0x0f7157ed));
-    comboLookAndFeel->setColour (juce::ComboBox::textColourId, juce::Colour (0xff000000));
-    comboLookAndFeel->setColour (juce::ComboBox::arrowColourId, juce::Colour (0xff000000));
+    comboLookAndFeel->setColour (juce::PopupMenu::backgroundColourId, PanelDesign::menuBackground);
+    comboLookAndFeel->setColour (juce::PopupMenu::highlightedBackgroundColourId, PanelDesign::menuHighlightBackground);
+    comboLookAndFeel->setColour (juce::PopupMenu::textColourId, PanelDesign::menuText);
+    comboLookAndFeel->setColour (juce::PopupMenu::highlightedTextColourId, PanelDesign::menuHighlightText);
+    comboLookAndFeel->setColour (juce::ComboBox::backgroundColourId, PanelDesign::boxBackground);
+    comboLookAndFeel->setColour (juce::ComboBox::textColourId, PanelDesign::boxText);
+    comboLookAndFeel->setColour (juce::ComboBox::arrowColourId, PanelDesign::boxArrow);
 
     meter = std::make_unique<Meter> (&pluginProcessor);
-    meter->setBounds (165, 160, 700, 700);
+    meter->setBounds (PanelDesign::meterBounds);
     addAndMakeVisible (*meter);
 
-    rotaryLookAndFeel->setColour (juce::Slider::thumbColourId, juce::Colour (0xff604080));
-    rotaryLookAndFeel->setColour (juce::Slider::trackColourId, juce::Colour (0xff000000));
+    rotaryLookAndFeel->setColour (juce::Slider::thumbColourId, PanelDesign::knobBar);
+    rotaryLookAndFeel->setColour (juce::Slider::trackColourId, PanelDesign::knobLine);
 
-    addRotary (airKnob, ParameterIds::air, 841, 149, 144);
-    addRotary (bassKnob, ParameterIds::bass, 841, 681, 144);
+    // A knob is square: addRotary takes its corner and its side.
+    using PanelDesign::airKnobBounds, PanelDesign::bassKnobBounds;
+    addRotary (airKnob, ParameterIds::air, airKnobBounds.getX(), airKnobBounds.getY(), airKnobBounds.getWidth());
+    addRotary (bassKnob, ParameterIds::bass, bassKnobBounds.getX(), bassKnobBounds.getY(), bassKnobBounds.getWidth());
 
-    addImageToggle (activeButton, ParameterIds::active, activeOffImage, activeOnImage, { 27, 34, 155, 90 }, false);
+    addImageToggle (activeButton, ParameterIds::active, activeOffImage, activeOnImage, PanelDesign::activeButtonBounds, false);
 
     addLinear (gainSlider, ParameterIds::gain, juce::Slider::LinearVertical, verticalSliderLookAndFeel.get());
-    gainSlider.setBounds (34, 159, 80, 732);
+    gainSlider.setBounds (PanelDesign::gainSliderBounds);
 
     addLinear (widthSlider, ParameterIds::stereoWidth, juce::Slider::LinearHorizontal, horizontalSliderLookAndFeel.get());
-    widthSlider.setBounds (147, 902, 732, 80);
+    widthSlider.setBounds (PanelDesign::widthSliderBounds);
 
     // Item n stands for Loud Type n: the attachment maps index 0..4 onto the parameter.
     int itemId = 1;
-    for (auto* name : loudTypeNames)
+    for (auto* name : PanelDesign::loudTypeNames)
         loudTypeBox.addItem (name, itemId++);
     loudTypeBox.setJustificationType (juce::Justification::centred);
     loudTypeBox.addListener (this);
-    loudTypeBox.setBounds (148, 803, 140, 48);
+    loudTypeBox.setBounds (PanelDesign::loudTypeBoxBounds);
     loudTypeBox.setLookAndFeel (comboLookAndFeel.get());
     addAndMakeVisible (loudTypeBox);
     comboBoxAttachments.add (new juce::AudioProcessorValueTreeState::ComboBoxAttachment (
@@ -86,14 +78,14 @@ EditorBase::EditorBase (VelmorinAudioProcessor& processor)
 
     // The attachments' first updates may have shown the pop-up; it opens hidden,
     // topmost, and never takes the mouse from the control beneath it.
-    valueLabel.setColour (juce::Label::backgroundColourId, juce::Colour (0xff000040));
+    valueLabel.setColour (juce::Label::backgroundColourId, PanelDesign::valueLabelBackground);
     valueLabel.setJustificationType (juce::Justification::centred);
     valueLabel.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (valueLabel);
     valueLabel.setVisible (false);
     addMouseListener (this, true);
-    valueLabel.setFont (juce::Font (28.0f, juce::Font::plain));
-    valueLabel.setSize (128, 32);
+    valueLabel.setFont (juce::Font (PanelDesign::valueLabelFontHeight, juce::Font::plain));
+    valueLabel.setSize (PanelDesign::valueLabelWidth, PanelDesign::valueLabelHeight);
 }
 
 EditorBase::~EditorBase()
@@ -153,7 +145,7 @@ void EditorBase::addRotary (juce::Slider& knob, const juce::String& parameterID,
     knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     knob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     knob.setLookAndFeel (rotaryLookAndFeel.get());
-    knob.setRotaryParameters (knobStartAngle, knobEndAngle, true);
+    knob.setRotaryParameters (PanelDesign::knobStartAngle, PanelDesign::knobEndAngle, true);
     knob.setName (parameterID);
     addAndMakeVisible (knob);
     knob.setBounds (x, y, size, size);
@@ -169,7 +161,7 @@ void EditorBase::addLinear (juce::Slider& slider, const juce::String& parameterI
     slider.setSliderStyle (style);
     // A click on the track leaves the value alone; only the mouse's travel changes it.
     slider.setSliderSnapsToMousePosition (false);
-    slider.setMouseDragSensitivity (linearDragSensitivity);
+    slider.setMouseDragSensitivity (PanelDesign::linearDragSensitivity);
     slider.setLookAndFeel (sliderLookAndFeel);
     slider.setName (parameterID);
     slider.addListener (this);
@@ -228,7 +220,7 @@ void EditorBase::showValue (juce::Component* control)
     valueLabel.setText (text + units, juce::dontSendNotification);
 
     const auto bounds = control->getBounds();
-    valueLabel.setCentrePosition (bounds.getX() + bounds.getWidth() / 2, bounds.getY() - 17);
+    valueLabel.setCentrePosition (bounds.getX() + bounds.getWidth() / 2, bounds.getY() - PanelDesign::valueLabelRise);
     valueLabel.setVisible (true);
 }
 

@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 
 #include "EditorBase.h"
+#include "processor/EditorResize.h"
 #include "processor/PluginProcessor.h"
 
 namespace
@@ -61,4 +62,22 @@ void VelmorinAudioProcessorEditor::resized()
 
     // One factor from the width alone scales the whole design uniformly.
     basePanel->setTransform (juce::AffineTransform::scale ((float) width / (float) basePanel->baseWidth));
+}
+
+// The processor hands its open editor a loaded height here, on the message thread.
+void resizeEditorAfterLoad (juce::AudioProcessorEditor& editor, int height)
+{
+    auto* ours = dynamic_cast<VelmorinAudioProcessorEditor*> (&editor);
+
+    if (ours == nullptr)
+        return;
+
+    // `aspectRatio` times the height in width, within the editor's own size
+    // limits, which setSize alone would not apply.
+    auto bounds = ours->getBounds().withSize (ours->widthForHeight (height), height);
+
+    if (auto* constrainer = ours->getConstrainer())
+        constrainer->checkBounds (bounds, ours->getBounds(), bounds, false, false, false, false);
+
+    ours->setSize (bounds.getWidth(), bounds.getHeight());
 }

@@ -24,8 +24,9 @@ private:
     std::unique_ptr<EditorBase> basePanel;
 
 public:
-    /** Design width over design height; the state code sizes an open editor
-        with it after a load. */
+    /** Design width over design height; the width of the window for a
+        height, when it opens and when a loaded state gives it a new height
+        (resizeEditorAfterLoad). */
     float aspectRatio = 1.0f;
 
     /** The width that goes with `height`: `aspectRatio` times it in single

@@ -31,9 +31,8 @@ VelmorinAudioProcessor::VelmorinAudioProcessor()
     applyInitialSettings();
 
     // Push every value once more so the engine matches its parameters exactly.
-    for (auto* parameter : getParameters())
-        if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-            parameterChanged (withID->paramID, parameters.getRawParameterValue (withID->paramID)->load());
+    for (auto* parameterID : ParameterIds::all)
+        parameterChanged (parameterID, parameters.getRawParameterValue (parameterID)->load());
 }
 
 VelmorinAudioProcessor::~VelmorinAudioProcessor() = default;

@@ -1,8 +1,8 @@
 #include "PluginProcessor.h"
 
+#include "EditorResize.h"
 #include "ParameterIds.h"
 #include "StateBlock.h"
-#include "editor/PluginEditor.h"
 
 #include <cmath>
 
@@ -41,25 +41,13 @@ void applySavedValue (juce::AudioProcessorParameter& parameter, double value)
     parameter.setValueNotifyingHost ((float) juce::jlimit (0.0, 1.0, value));
 }
 
-/** Sets the editor to the given height and `aspectRatio` times it in width,
-    within the editor's own size limits. */
-void applyEditorSize (VelmorinAudioProcessorEditor& editor, int height)
-{
-    auto bounds = editor.getBounds().withSize (editor.widthForHeight (height), height);
-
-    if (auto* constrainer = editor.getConstrainer())
-        constrainer->checkBounds (bounds, editor.getBounds(), bounds, false, false, false, false);
-
-    editor.setSize (bounds.getWidth(), bounds.getHeight());
-}
-
-/** After a load, sizes the processor's open editor, if any, to `height`. */
+/** After a load, has the processor's open editor, if any, take `height`. */
 void resizeOpenEditor (VelmorinAudioProcessor& processor, int height)
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        if (auto* editor = dynamic_cast<VelmorinAudioProcessorEditor*> (processor.getActiveEditor()))
-            applyEditorSize (*editor, height);
+        if (auto* editor = processor.getActiveEditor())
+            resizeEditorAfterLoad (*editor, height);
 
         return;
     }
@@ -73,8 +61,8 @@ void resizeOpenEditor (VelmorinAudioProcessor& processor, int height)
     juce::MessageManager::callAsync ([weakProcessor = juce::WeakReference<VelmorinAudioProcessor> (&processor), height]
     {
         if (auto* target = weakProcessor.get())
-            if (auto* editor = dynamic_cast<VelmorinAudioProcessorEditor*> (target->getActiveEditor()))
-                applyEditorSize (*editor, height);
+            if (auto* editor = target->getActiveEditor())
+                resizeEditorAfterLoad (*editor, height);
     });
 }
 } // namespace
@@ -135,9 +123,8 @@ void VelmorinAudioProcessor::writeStateToXml (juce::XmlElement& xml)
 {
     xml.setAttribute (StateBlock::heightAttribute, uiHeight.load());
 
-    for (auto* parameter : getParameters())
-        if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-            xml.setAttribute (withID->paramID, (double) withID->getValue());
+    for (auto* parameterID : ParameterIds::all)
+        xml.setAttribute (parameterID, (double) parameters.getParameter (parameterID)->getValue());
 }
 
 void VelmorinAudioProcessor::readStateFromXml (const juce::XmlElement* xml)
@@ -149,18 +136,19 @@ void VelmorinAudioProcessor::readStateFromXml (const juce::XmlElement* xml)
 
     uiHeight = StateBlock::readInt (xml->getStringAttribute (StateBlock::heightAttribute));
 
-    for (auto* parameter : getParameters())
-        if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-            applySavedValue (*withID, xml->hasAttribute (withID->paramID)
-                                          ? StateBlock::readDouble (xml->getStringAttribute (withID->paramID))
-                                          : (double) withID->getValue());
+    for (auto* parameterID : ParameterIds::all)
+    {
+        auto& parameter = *parameters.getParameter (parameterID);
+        applySavedValue (parameter, xml->hasAttribute (parameterID)
+                                        ? StateBlock::readDouble (xml->getStringAttribute (parameterID))
+                                        : (double) parameter.getValue());
+    }
 }
 
 void VelmorinAudioProcessor::loadLegacyState (const char* block)
 {
-    for (auto* parameter : getParameters())
-        if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-            applySavedValue (*withID, legacyParameterValue (block, withID->paramID));
+    for (auto* parameterID : ParameterIds::all)
+        applySavedValue (*parameters.getParameter (parameterID), legacyParameterValue (block, parameterID));
 
     if (const auto height = uiHeight.load(); height > 0)
         resizeOpenEditor (*this, height);

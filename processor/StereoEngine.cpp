@@ -21,6 +21,26 @@ constexpr float distortionK (float t) noexcept { return (t + t) / (1.0f - t); }
 constexpr float dist1K = distortionK (0.5f);
 constexpr float dist2K = distortionK (0.7f);
 
+// Width and level compensation, worked out once per block from Stereo Width
+// (0 to 1) and the output gain.
+//
+// The side signal is scaled by the side factor 4 × width³. At width 0.5 that
+// is 0.5, and mid + side, mid − side give back the input's own channels: the
+// image is unchanged. Width 0 leaves the mid alone (mono); full width takes
+// the side to 8 times its own amount.
+//
+// The level falls in a straight line as the side grows, from 1.15 at mono to
+// 0.85 at full width, so a wider image does not simply come out louder. Its
+// start is 1.1500001, the float just above 1.15 (and −0.3 the float nearest
+// −0.3), so at width 0.5 the level is 1.0000001, one float step above unity.
+// That is what the plug-in has always put out; the output stays bit-exact.
+constexpr float sideFactorScale = 4.0f;
+constexpr float levelAtMono = 1.1500001f;
+constexpr float levelPerWidth = -0.3f;
+
+constexpr float sideFactorFor (float width) noexcept { return ((width * width) * sideFactorScale) * width; }
+constexpr float levelFor (float width, float gain) noexcept { return ((levelPerWidth * width) + levelAtMono) * gain; }
+
 // Any value entering the band stage is at most this large, so no sum there
 // can overflow: the low-passes hold no more than their inputs, and a banded
 // sample is less than 25 times the larger of its input and the states, at
@@ -99,15 +119,15 @@ struct Shaper
     FloatLanes magnitude (FloatLanes x) const noexcept { return x.magnitude (signBits); }
 };
 
-// Width and gain: side S = (L − R) × s, mid M = (R + L) × 0.5, then
-// L = (S + M) × e and R = (M − S) × e.
+// Width and gain: side = (left − right) × sideFactor, mid = (right + left) × 0.5,
+// then left = (side + mid) × level and right = (mid − side) × level.
 template <typename T>
-inline void widen (T& l, T& r, T s, T half, T e) noexcept
+inline void widen (T& left, T& right, T sideFactor, T half, T level) noexcept
 {
-    const T side = (l - r) * s;
-    const T mid = (r + l) * half;
-    l = (side + mid) * e;
-    r = (mid - side) * e;
+    const T side = (left - right) * sideFactor;
+    const T mid = (right + left) * half;
+    left = (side + mid) * level;
+    right = (mid - side) * level;
 }
 
 // Clips that the width pass found in one group of four samples, held until
@@ -127,10 +147,10 @@ struct PendingClips
 // channel whose width result is out of bounds is replaced; everything else is
 // stored exactly as computed. Gives the slot's bit if it now holds clips.
 VELMORIN_RARELY_CALLED unsigned settleFrames (float* left, float* right, int j, int count,
-                                              float sideFactor, float level, PendingClips* pending) noexcept
+                                              float sideFactor, float level, PendingClips* clipSlots) noexcept
 {
     const int slot = (j / 4) & 3;
-    auto& clips = pending[slot];
+    auto& clips = clipSlots[slot];
 
     auto settled = [&clips] (float value, int bit)
     {
@@ -157,43 +177,75 @@ VELMORIN_RARELY_CALLED unsigned settleFrames (float* left, float* right, int j, 
     return clips.lanes != 0 ? 1u << slot : 0u;
 }
 
-// The stages of the chain over one block, on the output buffer in place.
+// Whether the band stage can only give numbers for this block's settings.
+// Every value entering it is in bounds (the width pass sees to that). With
+// both poles in [0, 1] and the amounts no larger than Bass and Air make them,
+// the states and band results then stay numbers, so the clip needs no NaN
+// guard; otherwise (a broken sample rate, say) it keeps one.
+bool inUnitRange (float x) noexcept { return x >= 0.0f && x <= 1.0f; }
+
+bool bandsGiveNumbers (const StereoEngine& engine) noexcept
+{
+    return inUnitRange (engine.bassCoef) && inUnitRange (engine.bassCoefInv)
+           && inUnitRange (engine.airCoef) && inUnitRange (engine.airCoefInv)
+           && std::abs (engine.bassAmount) <= 2.0f && std::abs (engine.airAmount) <= 10.0f;
+}
+
+// The stages of the chain over one block, on the output buffer in place,
+// with everything the engine's settings give for the block read once.
+//
+// The four slots for clips held between the width pass and the band step
+// are the caller's: an array inside would keep every value here in memory
+// rather than in registers, at about a tenth of the block's time.
 struct Stages
 {
+    Stages (const StereoEngine& engine, float* leftChannel, float* rightChannel, PendingClips* slots) noexcept
+        : left (leftChannel), right (rightChannel),
+          // Read once, so the side factor and the level follow the same value.
+          width (engine.width.load (std::memory_order_relaxed)),
+          sideFactor (sideFactorFor (width)),
+          level (levelFor (width, engine.gain.load (std::memory_order_relaxed))),
+          widthLanes { FloatLanes::both (sideFactor), Shaper::constant (0.5f), FloatLanes::both (level),
+                       Shaper::constant (quickLimit) },
+          bassCoef (FloatLanes::both (engine.bassCoef)), bassCoefInv (FloatLanes::both (engine.bassCoefInv)),
+          airCoef (FloatLanes::both (engine.airCoef)), airCoefInv (FloatLanes::both (engine.airCoefInv)),
+          bassAmount (FloatLanes::both (engine.bassAmount)), airAmount (FloatLanes::both (engine.airAmount)),
+          denormalOffset (FloatLanes::both (engine.denormalOffset)), loudMode (engine.loudMode),
+          bassLow (FloatLanes::pair (engine.bassLowLeft, engine.bassLowRight)),
+          airLow (FloatLanes::pair (engine.airLowLeft, engine.airLowRight)),
+          clipSlots (slots), guardNaN (! bandsGiveNumbers (engine))
+    {
+    }
+
     float* left;
     float* right;
-    float sideFactor, level;
-    // The width pass's factors and bound, broadcast once per block.
-    FloatLanes sideFactors, halves, levels, quickLimits;
-    FloatLanes bassCoef, bassCoefInv, airCoef, airCoefInv, bassAmount, airAmount, offset;
+
+    // Stereo Width and what the width stage makes of it with the gain.
+    float width, sideFactor, level;
+
+    // The width pass's values, and its bound, as four lanes each.
+    struct
+    {
+        FloatLanes sideFactor, half, level, quickLimit;
+    } widthLanes;
+
+    FloatLanes bassCoef, bassCoefInv, airCoef, airCoefInv, bassAmount, airAmount, denormalOffset;
     const std::atomic<int>& loudMode;
     Shaper shaper;
 
-    FloatLanes bassLow {}, airLow {};
+    // The filter states, left and right side by side, and the peaks so far.
+    FloatLanes bassLow, airLow;
     FloatLanes peakLeft = FloatLanes::both (0.0f), peakRight = FloatLanes::both (0.0f);
 
     // One slot per group that may hold clips: the width pass runs `lead`
     // groups ahead of the band step, so four are enough. The bits of
     // groupsWithClips say which slots hold any.
-    PendingClips* pending;
+    PendingClips* clipSlots;
     unsigned groupsWithClips = 0;
 
     // Whether the clip must turn a NaN into 0; without it the clip only
     // clamps, which is for blocks where no NaN can reach it.
     bool guardNaN;
-
-    Stages (float* l, float* r, float s, float e, float bc, float bci, float ac, float aci,
-            float ba, float aa, float denormalOffset, const std::atomic<int>& mode, PendingClips* slots,
-            bool mayMeetNaN) noexcept
-        : left (l), right (r), sideFactor (s), level (e),
-          sideFactors (FloatLanes::both (s)), halves (Shaper::constant (0.5f)), levels (FloatLanes::both (e)),
-          quickLimits (Shaper::constant (quickLimit)),
-          bassCoef (FloatLanes::both (bc)), bassCoefInv (FloatLanes::both (bci)),
-          airCoef (FloatLanes::both (ac)), airCoefInv (FloatLanes::both (aci)),
-          bassAmount (FloatLanes::both (ba)), airAmount (FloatLanes::both (aa)),
-          offset (FloatLanes::both (denormalOffset)), loudMode (mode), pending (slots), guardNaN (mayMeetNaN)
-    {
-    }
 
     // The bounds are checked before anything is stored, so the few frames
     // out of bounds are settled from the input still in the buffer. The check
@@ -203,16 +255,16 @@ struct Stages
     void widenFour (int j) noexcept
     {
         auto l = FloatLanes::load (left + j), r = FloatLanes::load (right + j);
-        widen (l, r, sideFactors, halves, levels);
+        widen (l, r, widthLanes.sideFactor, widthLanes.half, widthLanes.level);
 
-        if (FloatLanes::allSquaresWithin (l, r, quickLimits))
+        if (FloatLanes::allSquaresWithin (l, r, widthLanes.quickLimit))
         {
             l.store (left + j);
             r.store (right + j);
         }
         else
         {
-            groupsWithClips |= settleFrames (left, right, j, 4, sideFactor, level, pending);
+            groupsWithClips |= settleFrames (left, right, j, 4, sideFactor, level, clipSlots);
         }
     }
 
@@ -228,7 +280,7 @@ struct Stages
         }
         else
         {
-            groupsWithClips |= settleFrames (left, right, j, 1, sideFactor, level, pending);
+            groupsWithClips |= settleFrames (left, right, j, 1, sideFactor, level, clipSlots);
         }
     }
 
@@ -239,7 +291,7 @@ struct Stages
         if ((groupsWithClips & (1u << slot)) == 0)
             return;
 
-        auto& clips = pending[slot];
+        auto& clips = clipSlots[slot];
         for (int k = 0; k < 4; ++k)
         {
             if ((clips.lanes & (1u << k)) != 0)
@@ -255,8 +307,8 @@ struct Stages
     // one-pole) added back; both channels side by side in one pair of lanes.
     FloatLanes band (FloatLanes x) noexcept
     {
-        bassLow = ((bassCoef * bassLow) + (bassCoefInv * x)) + offset;
-        airLow = ((airCoefInv * x) + offset) + (airCoef * airLow);
+        bassLow = ((bassCoef * bassLow) + (bassCoefInv * x)) + denormalOffset;
+        airLow = ((airCoefInv * x) + denormalOffset) + (airCoef * airLow);
         return ((bassLow * bassAmount) + x) + ((x - airLow) * airAmount);
     }
 
@@ -327,7 +379,6 @@ struct Stages
         }
     }
 };
-bool inUnitRange (float x) noexcept { return x >= 0.0f && x <= 1.0f; }
 } // namespace
 
 void StereoEngine::prepare (double newRate)
@@ -393,10 +444,6 @@ void StereoEngine::process (const float* const* input, float* const* output, int
     if (! active.load (std::memory_order_relaxed))
         return;
 
-    const float w = width.load (std::memory_order_relaxed);
-    const float e = ((-0.3f * w) + 1.1500001f) * gain.load (std::memory_order_relaxed);
-    const float s = ((w * w) * 4.0f) * w;
-
     // The band filters are serial recurrences: each sample's band step waits
     // for the one before. Width and gain before them, and clip and shaper after
     // them, depend on nothing but their own sample, so they run four samples at
@@ -405,19 +452,8 @@ void StereoEngine::process (const float* const* input, float* const* output, int
     // processor would otherwise spend waiting on the recurrence. The output
     // buffer carries each stage's result to the next; every sample still meets
     // exactly the same operations in the same order.
-    // Every value entering the band stage is in bounds (the width pass sees to
-    // that). With both poles in [0, 1] and the amounts no larger than Bass and
-    // Air make them, the states and band results then stay numbers, so the
-    // clip needs no NaN guard; otherwise (a broken sample rate, say) it keeps one.
-    const bool bandsGiveNumbers = inUnitRange (bassCoef) && inUnitRange (bassCoefInv)
-                                  && inUnitRange (airCoef) && inUnitRange (airCoefInv)
-                                  && std::abs (bassAmount) <= 2.0f && std::abs (airAmount) <= 10.0f;
-
-    PendingClips pendingClips[4];
-    Stages stages { left, right, s, e, bassCoef, bassCoefInv, airCoef, airCoefInv,
-                    bassAmount, airAmount, denormalOffset, loudMode, pendingClips, ! bandsGiveNumbers };
-    stages.bassLow = FloatLanes::pair (bassLowLeft, bassLowRight);
-    stages.airLow = FloatLanes::pair (airLowLeft, airLowRight);
+    PendingClips clipSlots[4];
+    Stages stages { *this, left, right, clipSlots };
 
     const int groups = numSamples / 4;
     constexpr int lead = 2;

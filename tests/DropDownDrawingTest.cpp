@@ -2,6 +2,7 @@
 // text label and the items of the list it opens, rendered for real into images.
 
 #include "editor/EditorTextButton.h"
+#include "editor/PanelDesign.h"
 
 #include <gtest/gtest.h>
 
@@ -12,20 +13,16 @@
 
 namespace
 {
-const juce::Colour black (0xff000000);
-const juce::Colour white (0xffffffff);
-const juce::Colour highlightRed (0xffff2828);
-
 // The colours the editor's panel puts on the drop-down's look-and-feel.
 void setPanelColours (juce::LookAndFeel& laf)
 {
-    laf.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff7157ed));
-    laf.setColour (juce::PopupMenu::highlightedBackgroundColourId, white);
-    laf.setColour (juce::PopupMenu::textColourId, black);
-    laf.setColour (juce::PopupMenu::highlightedTextColourId, highlightRed);
-    laf.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0x0f7157ed));
-    laf.setColour (juce::ComboBox::textColourId, black);
-    laf.setColour (juce::ComboBox::arrowColourId, black);
+    laf.setColour (juce::PopupMenu::backgroundColourId, PanelDesign::menuBackground);
+    laf.setColour (juce::PopupMenu::highlightedBackgroundColourId, PanelDesign::menuHighlightBackground);
+    laf.setColour (juce::PopupMenu::textColourId, PanelDesign::menuText);
+    laf.setColour (juce::PopupMenu::highlightedTextColourId, PanelDesign::menuHighlightText);
+    laf.setColour (juce::ComboBox::backgroundColourId, PanelDesign::boxBackground);
+    laf.setColour (juce::ComboBox::textColourId, PanelDesign::boxText);
+    laf.setColour (juce::ComboBox::arrowColourId, PanelDesign::boxArrow);
 }
 
 juce::Image blankImage (int width, int height)
@@ -114,11 +111,11 @@ struct LoudTypeBox
     explicit LoudTypeBox (EditorTextButton& laf)
     {
         int id = 1;
-        for (auto* text : { "none", "loud 1", "loud 2", "dist 1", "dist 2" })
+        for (auto* text : PanelDesign::loudTypeNames)
             box.addItem (text, id++);
 
         box.setJustificationType (juce::Justification::centred);
-        box.setBounds (148, 803, 140, 48);
+        box.setBounds (PanelDesign::loudTypeBoxBounds);
         box.setLookAndFeel (&laf);
         box.setSelectedId (3, juce::dontSendNotification);
     }
@@ -156,7 +153,7 @@ protected:
     {
         return render (imageWidth, imageHeight, [&] (juce::Graphics& g)
                        {
-                           g.setColour (black);
+                           g.setColour (PanelDesign::menuText);
                            g.setFont (laf.embeddedFont.withHeight (fontHeight));
                            g.drawFittedText (text, textArea, juce::Justification::centredLeft, 1);
                        });
@@ -170,7 +167,7 @@ protected:
 
 TEST_F (DropDownDrawing, BoxFillShowsOnlyItsTopLeftCornerRoundedUnlessInsideAChoiceProperty)
 {
-    const juce::Colour panelFill (0x0f7157ed), opaqueFill (0xff7157ed);
+    const auto panelFill = PanelDesign::boxBackground, opaqueFill = panelFill.withAlpha (juce::uint8 (0xff));
 
     for (const bool insideChoiceProperty : { false, true })
     {
@@ -263,7 +260,7 @@ TEST_F (DropDownDrawing, ArrowFadesWhenTheBoxOrAParentIsDisabled)
                                    { laf.drawComboBox (g, 140, 48, false, 131, 0, 9, 48, loudType.box); });
 
         // (126, 24) lies wholly inside the stroke from (123, 22) to (130, 27).
-        EXPECT_EQ (image.getPixelAt (126, 24), black.withAlpha (c.alpha));
+        EXPECT_EQ (image.getPixelAt (126, 24), PanelDesign::boxArrow.withAlpha (c.alpha));
     }
 }
 
@@ -279,7 +276,7 @@ TEST_F (DropDownDrawing, LabelIsLaidOutInsideTheBoxWithTheBoxColoursAndASmallFon
     EXPECT_EQ (label.getBorderSize(), juce::BorderSize<int> (1, 5, 1, 5));
     EXPECT_EQ (label.getText(), "loud 2");
     EXPECT_EQ (label.getJustificationType(), juce::Justification::centred);
-    EXPECT_EQ (label.findColour (juce::Label::textColourId), black);
+    EXPECT_EQ (label.findColour (juce::Label::textColourId), PanelDesign::boxText);
     EXPECT_EQ (label.findColour (juce::Label::backgroundColourId), juce::Colours::transparentBlack);
 
     // The label's own font is the default typeface at 10 whatever the box's height.
@@ -325,7 +322,7 @@ TEST_F (DropDownDrawing, LabelTextFillsTheTextAreaInTheEmbeddedTypeface)
     const auto drawn = label.createComponentSnapshot (label.getLocalBounds());
     const auto expected = render (130, 45, [&] (juce::Graphics& g)
                                   {
-                                      g.setColour (black);
+                                      g.setColour (PanelDesign::boxText);
                                       g.setFont (laf.embeddedFont.withHeight (43.0f));
                                       g.drawFittedText ("loud 2", { 5, 1, 120, 43 }, juce::Justification::centred, 4);
                                   });
@@ -334,7 +331,7 @@ TEST_F (DropDownDrawing, LabelTextFillsTheTextAreaInTheEmbeddedTypeface)
     EXPECT_GT (ink.getHeight(), 20) << "text drawn at the label's own small font";
     EXPECT_TRUE (juce::Rectangle<int> (5, 1, 120, 43).contains (ink)) << ink.toString();
     EXPECT_EQ (countDifferentPixels (drawn, expected, drawn.getBounds()), 0);
-    EXPECT_EQ (strongestInk (drawn, drawn.getBounds(), {}), black);
+    EXPECT_EQ (strongestInk (drawn, drawn.getBounds(), {}), PanelDesign::boxText);
 
     // Painting the label takes only the member's typeface.
     EXPECT_FLOAT_EQ (laf.embeddedFont.getHeight(), 14.0f);
@@ -354,7 +351,7 @@ TEST_F (DropDownDrawing, LabelFontOnlyDecidesHowManyLinesTheTextMayTake)
     {
         return render (130, 45, [&] (juce::Graphics& g)
                        {
-                           g.setColour (black);
+                           g.setColour (juce::Colours::black);
                            g.setFont (laf.embeddedFont.withHeight (43.0f));
                            g.drawFittedText (text, { 5, 1, 120, 43 }, juce::Justification::centred, lines);
                        });
@@ -368,7 +365,7 @@ TEST_F (DropDownDrawing, LabelFontOnlyDecidesHowManyLinesTheTextMayTake)
         juce::Label label ({}, text);
         label.setLookAndFeel (&laf);
         label.setJustificationType (juce::Justification::centred);
-        label.setColour (juce::Label::textColourId, black);
+        label.setColour (juce::Label::textColourId, juce::Colours::black);
         label.setFont (juce::Font (c.labelFontHeight));
         label.setSize (130, 45);
 
@@ -387,7 +384,7 @@ TEST_F (DropDownDrawing, DisabledLabelHalvesTheTextAlpha)
         auto& label = loudType.label();
 
         const auto drawn = label.createComponentSnapshot (label.getLocalBounds());
-        EXPECT_EQ (strongestInk (drawn, drawn.getBounds(), {}), black.withAlpha (juce::uint8 (enabled ? 255 : 128)))
+        EXPECT_EQ (strongestInk (drawn, drawn.getBounds(), {}), PanelDesign::boxText.withAlpha (juce::uint8 (enabled ? 255 : 128)))
             << (enabled ? "enabled" : "disabled");
     }
 }
@@ -409,7 +406,7 @@ TEST_F (DropDownDrawing, LabelWithoutRoomOrTextDrawsOnlyBackgroundAndOutline)
         label.setLookAndFeel (&laf);
         label.setColour (juce::Label::backgroundColourId, background);
         label.setColour (juce::Label::outlineColourId, outline);
-        label.setColour (juce::Label::textColourId, black);
+        label.setColour (juce::Label::textColourId, juce::Colours::black);
         label.setSize (130, c.height);
 
         const auto drawn = label.createComponentSnapshot (label.getLocalBounds());
@@ -472,14 +469,17 @@ TEST_F (DropDownDrawing, TickSitsInTheMiddleThreeFifthsOfTheIconColumn)
         EXPECT_LE (tick.getRight(), 43);
         EXPECT_GE (tick.getWidth(), 23);
         EXPECT_NEAR (tick.toFloat().getCentreY(), 6.0f + (float) (itemHeight - 2) / 2.0f, 1.0f);
-        EXPECT_EQ (strongestInk (drawn, tick, {}), black);
+        EXPECT_EQ (strongestInk (drawn, tick, {}), PanelDesign::menuText);
     }
 }
 
 TEST_F (DropDownDrawing, HighlightFillsTheItemEvenWhenInactiveAndOverridesItsOwnColour)
 {
     const juce::Colour green (0xff00a000);
-    const auto fadedRedOnWhite = white.overlaidWith (highlightRed.withMultipliedAlpha (0.3f));
+    const auto& text = PanelDesign::menuText;
+    const auto& highlightFill = PanelDesign::menuHighlightBackground;
+    const auto& highlightText = PanelDesign::menuHighlightText;
+    const auto fadedHighlightText = highlightFill.overlaidWith (highlightText.withMultipliedAlpha (0.3f));
 
     struct Case
     {
@@ -491,12 +491,12 @@ TEST_F (DropDownDrawing, HighlightFillsTheItemEvenWhenInactiveAndOverridesItsOwn
     };
 
     const Case cases[] = {
-        { "plain", false, true, {}, {}, black },
-        { "highlighted", true, true, {}, white, highlightRed },
-        { "inactive", false, false, {}, {}, black.withAlpha (juce::uint8 (77)) },
-        { "highlighted inactive", true, false, {}, white, fadedRedOnWhite },
+        { "plain", false, true, {}, {}, text },
+        { "highlighted", true, true, {}, highlightFill, highlightText },
+        { "inactive", false, false, {}, {}, text.withAlpha (juce::uint8 (77)) },
+        { "highlighted inactive", true, false, {}, highlightFill, fadedHighlightText },
         { "own colour", false, true, green, {}, green },
-        { "own colour highlighted", true, true, green, white, highlightRed },
+        { "own colour highlighted", true, true, green, highlightFill, highlightText },
     };
 
     for (const auto& c : cases)
@@ -583,7 +583,7 @@ TEST_F (DropDownDrawing, ShortcutTextIsRightAlignedInTheTextRectangleAtAReducedS
     auto expected = referenceText ("none", 40.5f, textArea, 140, 45);
     {
         juce::Graphics g (expected);
-        g.setColour (black);
+        g.setColour (PanelDesign::menuText);
         g.setFont (laf.embeddedFont.withHeight (40.5f * 0.75f).withHorizontalScale (0.95f));
         g.drawText ("K", textArea, juce::Justification::centredRight, true);
     }
@@ -600,8 +600,8 @@ TEST_F (DropDownDrawing, ItemNarrowerThanItsIconColumnDrawsNoText)
 
     // Fill (1, 1, 28, 43); the column takes all of it, the text gets width 0.
     EXPECT_EQ (inkBounds (drawn, drawn.getBounds()), juce::Rectangle<int> (1, 1, 28, 43));
-    EXPECT_EQ (strongestInk (drawn, { 1, 1, 28, 43 }, white), highlightRed) << "only the tick is drawn";
-    EXPECT_TRUE (inkBounds (drawn, { 24, 1, 5, 43 }, white).isEmpty());
+    EXPECT_EQ (strongestInk (drawn, { 1, 1, 28, 43 }, PanelDesign::menuHighlightBackground), PanelDesign::menuHighlightText) << "only the tick is drawn";
+    EXPECT_TRUE (inkBounds (drawn, { 24, 1, 5, 43 }, PanelDesign::menuHighlightBackground).isEmpty());
 }
 
 TEST_F (DropDownDrawing, SeparatorIsADarkAndALightHairline)
@@ -647,7 +647,7 @@ TEST_F (DropDownDrawing, LoudTypeListRendersEachItemInItsOwnRow)
         laf.drawPopupMenuBackgroundWithOptions (g, image.getWidth(), image.getHeight(), juce::PopupMenu::Options());
 
         int id = 1;
-        for (auto* text : { "none", "loud 1", "loud 2", "dist 1", "dist 2" })
+        for (auto* text : PanelDesign::loudTypeNames)
         {
             const juce::Rectangle<int> area (border, border + (id - 1) * itemHeight, width - 2 * border, itemHeight);
             const auto item = juce::PopupMenu::Item (text).setID (id).setTicked (id == 3);
@@ -659,16 +659,16 @@ TEST_F (DropDownDrawing, LoudTypeListRendersEachItemInItsOwnRow)
 
     // "dist 1" is highlighted: white inset fill, red text.
     const auto highlightedRow = juce::Rectangle<int> (border, border + 3 * itemHeight, width - 2 * border, itemHeight);
-    EXPECT_EQ (image.getPixelAt (highlightedRow.getX() + 1, highlightedRow.getY() + 1), white);
-    EXPECT_EQ (strongestInk (image, highlightedRow.reduced (1), white), highlightRed);
+    EXPECT_EQ (image.getPixelAt (highlightedRow.getX() + 1, highlightedRow.getY() + 1), PanelDesign::menuHighlightBackground);
+    EXPECT_EQ (strongestInk (image, highlightedRow.reduced (1), PanelDesign::menuHighlightBackground), PanelDesign::menuHighlightText);
 
     // Every other row shows black ink on the list's purple.
-    const juce::Colour purple (0xff7157ed);
+    const auto& purple = PanelDesign::menuBackground;
     for (int row : { 0, 1, 2, 4 })
     {
         const juce::Rectangle<int> area (border + 1, border + row * itemHeight + 1, width - 2 * border - 2, itemHeight - 2);
         EXPECT_EQ (image.getPixelAt (area.getRight() - 1, area.getY()), purple) << row;
-        EXPECT_EQ (strongestInk (image, area, purple), black) << row;
+        EXPECT_EQ (strongestInk (image, area, purple), PanelDesign::menuText) << row;
     }
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "EditorFixtures.h"
 
 #include "editor/EditorTextButton.h"
+#include "editor/PanelDesign.h"
 #include "processor/ParameterIds.h"
 
 #include <gtest/gtest.h>
@@ -55,11 +56,13 @@ TEST_F (LoudTypeMenu, ChoosingDist2WithThePointerSetsLoudTypeFive)
     ASSERT_EQ (rows.size(), 5);
     for (auto* row : rows)
         EXPECT_EQ (row->getHeight(), 45);
-    EXPECT_GE (rows.getFirst()->getWidth(), 140 - 4);
+    EXPECT_GE (rows.getFirst()->getWidth(), PanelDesign::loudTypeBoxBounds.getWidth() - 4);
 
     const auto dist2 = rows.getLast()->getBounds();
     const auto loud2 = rows[2]->getBounds();
-    const juce::Colour white (0xffffffff), red (0xffff2828), black (0xff000000);
+    const auto& highlightFill = PanelDesign::menuHighlightBackground;
+    const auto& highlightText = PanelDesign::menuHighlightText;
+    const auto& text = PanelDesign::menuText;
 
     // A list takes a release in its first 250 ms for the end of the click
     // that opened it; let a hand's moment pass first.
@@ -75,7 +78,7 @@ TEST_F (LoudTypeMenu, ChoosingDist2WithThePointerSetsLoudTypeFive)
         EXPECT_TRUE (pumpUntil ([&]
                                 {
                                     shown = list->createComponentSnapshot (list->getLocalBounds());
-                                    return shown.getPixelAt (dist2.getX() + 2, dist2.getY() + 2) == white;
+                                    return shown.getPixelAt (dist2.getX() + 2, dist2.getY() + 2) == highlightFill;
                                 }));
         saveArtefact (shown, "loud-type-list.png");
 
@@ -88,9 +91,9 @@ TEST_F (LoudTypeMenu, ChoosingDist2WithThePointerSetsLoudTypeFive)
             return false;
         };
 
-        EXPECT_TRUE (hasPixel (dist2.withTrimmedLeft (41), red)) << "highlighted text";
-        EXPECT_TRUE (hasPixel (loud2.withWidth (41), black)) << "the current choice is ticked";
-        EXPECT_FALSE (hasPixel (dist2.withWidth (41), red)) << "only the current choice is ticked";
+        EXPECT_TRUE (hasPixel (dist2.withTrimmedLeft (41), highlightText)) << "highlighted text";
+        EXPECT_TRUE (hasPixel (loud2.withWidth (41), text)) << "the current choice is ticked";
+        EXPECT_FALSE (hasPixel (dist2.withWidth (41), highlightText)) << "only the current choice is ticked";
 
         listMouse.press();
     } // letting go of the list's mouse releases the button over "dist 2"

@@ -55,6 +55,7 @@ TEST (Parameters, tableGivesIdsNamesKindsRangesDefaultsAndLabelsInOrder)
         ASSERT_NE (parameter, nullptr);
 
         EXPECT_EQ (parameter->paramID, row.id);
+        EXPECT_EQ (parameter->paramID, ParameterIds::all[i]) << "the saved state and the engine sync visit this list";
         EXPECT_EQ (parameter->getVersionHint(), 1);
         EXPECT_EQ (parameter->getName (100), row.name);
         EXPECT_EQ (parameter->getLabel(), row.label);

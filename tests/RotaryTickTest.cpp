@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "editor/PanelDesign.h"
 #include "editor/RotaryTick.h"
 #include "RenderSupport.h"
 
@@ -7,14 +8,15 @@
 
 namespace
 {
-constexpr float startAngle = 3.7524579f; // 215 degrees
-constexpr float endAngle = 8.8139124f;   // 505 degrees
+// The panel's knobs: 215 to 505 degrees, 144 pixels square.
+constexpr float startAngle = PanelDesign::knobStartAngle;
+constexpr float endAngle = PanelDesign::knobEndAngle;
 constexpr int knobSize = 144;
 constexpr float centre = 72.0f;
 
 const juce::Colour background (0xffffffff);
-const juce::Colour barColour (0xff604080);
-const juce::Colour lineColour (0xff000000);
+const juce::Colour barColour = PanelDesign::knobBar;
+const juce::Colour lineColour = PanelDesign::knobLine;
 
 /** One of the panel's knobs: a real rotary slider of 144 x 144 drawn by a RotaryTick
     that carries the colours, while the slider itself carries different ones. */

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "editor/PanelDesign.h"
 #include "editor/SliderLookAndFeel.h"
 #include "RenderSupport.h"
 #include <BinaryData.h>
@@ -10,7 +11,7 @@
 namespace
 {
 const juce::Colour background (0xffffffff);
-const juce::Colour trackColour (0xff201040);
+const juce::Colour trackColour = PanelDesign::sliderTrack;
 
 /** PNG bytes of a fully transparent picture, kept alive for the whole run because
     juce::ImageCache keys decoded pictures by the address of their data. */
