@@ -75,14 +75,11 @@ void Meter::paint (juce::Graphics& g)
                                             : atScale (circleImage, scaledCircle, scale);
 
         // The picture is the left half-disc with its flat side on its right edge.
-        g.drawImage (picture, juce::Rectangle<float> (dL, dL, rL, rL + rL),
-                     juce::RectanglePlacement::stretchToFit, false);
+        halfDiscs.draw (g, picture, juce::Rectangle<float> (dL, dL, rL, rL + rL));
 
-        // A negative width makes stretchToFit scale by a negative factor from
-        // the rectangle's x, which mirrors the picture: curved side at
-        // 350 + rR, flat side on the centre line.
-        g.drawImage (picture, juce::Rectangle<float> (side - dR, dR, -rR, rR + rR),
-                     juce::RectanglePlacement::stretchToFit, false);
+        // A negative width mirrors the picture from the rectangle's x: curved
+        // side at 350 + rR, flat side on the centre line.
+        halfDiscs.draw (g, picture, juce::Rectangle<float> (side - dR, dR, -rR, rR + rR));
     }
 
     // Decay what is stored now, not what was read: a raise by the audio thread
