@@ -8,12 +8,22 @@
 
 namespace
 {
-constexpr float maxRadius = 350.0f;
-constexpr float side = 700.0f;
-constexpr float decay = 0.9f;
+/** A clip shows on the paint that finds it and on the three after it. */
+constexpr int clipHoldPaints = 4;
+
+/** What each paint leaves of both stored peaks: about 0.9 dB less, so about
+    37 dB a second at one paint every 25 ms. */
+constexpr float decayPerPaint = 0.9f;
+
+/** The meter is square, with the halves' flat sides on its vertical centre
+    line: the largest radius is half its side. */
+float maxRadiusOf (const juce::Component& meter) noexcept
+{
+    return (float) meter.getWidth() / 2.0f;
+}
 
 /** A half-disc's radius for a level, full scale and above giving the whole radius. */
-float radiusFor (float level) noexcept
+float radiusFor (float level, float maxRadius) noexcept
 {
     const auto p = juce::jmin (level, 1.0f);
     return maxRadius - ((1.0f - p) * (1.0f - p)) * maxRadius;
@@ -43,17 +53,19 @@ void Meter::paint (juce::Graphics& g)
     auto pL = engine.peakLeft.load();
     if (pL >= 1.0f)
     {
-        clipHold = 4;
+        clipHold = clipHoldPaints;
         pL = 1.0f;
     }
 
     auto pR = engine.peakRight.load();
     if (pR >= 1.0f)
     {
-        clipHold = 4;
+        clipHold = clipHoldPaints;
         pR = 1.0f;
     }
 
+    const auto side = (float) getWidth();
+    const auto maxRadius = maxRadiusOf (*this);
     const auto dL = ((1.0f - pL) * (1.0f - pL)) * maxRadius;
     const auto rL = maxRadius - dL;
     const auto dR = ((1.0f - pR) * (1.0f - pR)) * maxRadius;
@@ -75,20 +87,17 @@ void Meter::paint (juce::Graphics& g)
                                             : atScale (circleImage, scaledCircle, scale);
 
         // The picture is the left half-disc with its flat side on its right edge.
-        g.drawImage (picture, juce::Rectangle<float> (dL, dL, rL, rL + rL),
-                     juce::RectanglePlacement::stretchToFit, false);
+        halfDiscs.draw (g, picture, juce::Rectangle<float> (dL, dL, rL, rL + rL));
 
-        // A negative width makes stretchToFit scale by a negative factor from
-        // the rectangle's x, which mirrors the picture: curved side at
-        // 350 + rR, flat side on the centre line.
-        g.drawImage (picture, juce::Rectangle<float> (side - dR, dR, -rR, rR + rR),
-                     juce::RectanglePlacement::stretchToFit, false);
+        // A negative width mirrors the picture from the rectangle's x: curved
+        // side at rR right of the centre, flat side on the centre line.
+        halfDiscs.draw (g, picture, juce::Rectangle<float> (side - dR, dR, -rR, rR + rR));
     }
 
     // Decay what is stored now, not what was read: a raise by the audio thread
     // during this paint must survive.
-    StereoEngine::scalePeak (engine.peakLeft, decay);
-    StereoEngine::scalePeak (engine.peakRight, decay);
+    StereoEngine::scalePeak (engine.peakLeft, decayPerPaint);
+    StereoEngine::scalePeak (engine.peakRight, decayPerPaint);
 }
 
 void Meter::timerCallback()
@@ -101,11 +110,12 @@ void Meter::timerCallback()
     // The paint would count a held clip of 1 down to none, find no new clip
     // and draw two empty half-discs over an area that already shows nothing.
     if (showsNothing && clipHold <= 1
-        && radiusFor (engine.peakLeft.load()) == 0.0f && radiusFor (engine.peakRight.load()) == 0.0f)
+        && radiusFor (engine.peakLeft.load(), maxRadiusOf (*this)) == 0.0f
+        && radiusFor (engine.peakRight.load(), maxRadiusOf (*this)) == 0.0f)
     {
         clipHold = 0;
-        StereoEngine::scalePeak (engine.peakLeft, decay);
-        StereoEngine::scalePeak (engine.peakRight, decay);
+        StereoEngine::scalePeak (engine.peakLeft, decayPerPaint);
+        StereoEngine::scalePeak (engine.peakRight, decayPerPaint);
         return;
     }
 

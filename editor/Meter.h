@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StretchedImageDrawer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class VelmorinAudioProcessor;
@@ -32,6 +34,10 @@ private:
     const juce::Image& atScale (const juce::Image& picture, juce::Image& scaledCopy, float scale) const;
 
     juce::Image scaledCircle, scaledClip;
+
+    // Scales the halves by the level on each paint, at a fraction of what
+    // JUCE's general image transform costs.
+    StretchedImageDrawer halfDiscs;
 
     // Whether the meter's whole area shows nothing of either picture, and
     // whether the meter has asked for a paint of that whole area since its

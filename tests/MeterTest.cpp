@@ -402,3 +402,54 @@ TEST_F (MeterFixture, drawsAtTheWindowsScaleWhatTheFullSizePicturesWouldWithinRe
         EXPECT_LE (worst, 24);
     }
 }
+
+TEST_F (MeterFixture, halvesLandWhereJuceWouldDrawThemAtAFractionOfAPixelAndAnyScaleAbove1)
+{
+    // The window may put the meter at a fraction of a pixel, and a dense
+    // screen scales it up. The halves must land where JUCE's own drawing of
+    // the same pictures puts them, with the same soft edges. The rows are
+    // painted in this order on one meter, so that smaller halves follow
+    // larger ones.
+    struct Row
+    {
+        float scale, x, y;
+        float peakLeft, peakRight;
+    };
+    const Row rows[] = {
+        { 1.0f, 0.5f, 0.25f, 0.9f, 1.0f },
+        { 1.0f, 0.5f, 0.25f, 0.3f, 0.05f },
+        { 1.25f, 82.5f, 80.3f, 0.7f, 0.95f },
+        { 1.25f, 82.5f, 80.3f, 0.2f, 0.6f },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.scale) + ": " + juce::String (row.peakLeft) + " / " + juce::String (row.peakRight));
+        // A margin beyond the meter, where JUCE would clip a picture's edge to the image's.
+        const auto size = (int) std::ceil (juce::jmax (row.x, row.y) + 700.0f * row.scale) + 2;
+        auto render = [&] (std::function<void (juce::Graphics&)> draw)
+        {
+            juce::Image image (juce::Image::RGB, size, size, true);
+            image.clear (image.getBounds(), background);
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (row.scale).translated (row.x, row.y));
+            draw (g);
+            return image;
+        };
+
+        meter.clipHold = 0;
+        left() = row.peakLeft;
+        right() = row.peakRight;
+        const auto shown = render ([this] (juce::Graphics& g) { meter.paint (g); });
+
+        const auto& picture = row.peakRight >= 1.0f ? meter.clipImage : meter.circleImage;
+        const auto rL = radius (row.peakLeft), rR = radius (juce::jmin (1.0f, row.peakRight));
+        const auto direct = render ([&] (juce::Graphics& g)
+        {
+            g.drawImage (picture, { 350.0f - rL, 350.0f - rL, rL, 2.0f * rL }, juce::RectanglePlacement::stretchToFit);
+            g.drawImage (picture, { 350.0f + rR, 350.0f - rR, -rR, 2.0f * rR }, juce::RectanglePlacement::stretchToFit);
+        });
+
+        EXPECT_LE (maxDifference (shown, direct), 4); // rounding only
+    }
+}
