@@ -35,7 +35,7 @@ RemoveFileOnSignal::RemoveFileOnSignal (const juce::File& file)
         armed = 1;
     }
 
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = removeAndExit;
     sigemptyset (&action.sa_mask);
 

@@ -68,9 +68,11 @@ struct FloatLanes
         every use inside a loop instead of keeping the four lanes. */
     static FloatLanes kept (FloatLanes x) noexcept
     {
+        // clang-format off
        #if defined(__GNUC__)
         asm ("" : "+x" (x.v));
        #endif
+        // clang-format on
         return x;
     }
 
