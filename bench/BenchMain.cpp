@@ -87,7 +87,8 @@ public:
             for (const auto& [counterName, value] : run.counters)
                 counters[counterName] = value.value;
 
-            const auto nanoseconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier (run.time_unit) * 1.0e9;
+            const auto nanoseconds =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier (run.time_unit) * 1.0e9;
             // The name with its arguments, without the suffixes that the
             // library adds for settings such as fixed iterations or manual time.
             const auto name = run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);

@@ -12,8 +12,10 @@
 class BenchResults
 {
 public:
-    void addRun (const std::string& name, double nanosecondsPerIteration, const std::map<std::string, double>& counters);
-    void addMedian (const std::string& name, double nanosecondsPerIteration, const std::map<std::string, double>& counters);
+    void addRun (const std::string& name, double nanosecondsPerIteration,
+                 const std::map<std::string, double>& counters);
+    void addMedian (const std::string& name, double nanosecondsPerIteration,
+                    const std::map<std::string, double>& counters);
 
     /** Real time per iteration in nanoseconds, or 0 when the benchmark did not run. */
     double nanoseconds (const std::string& name) const;

@@ -17,18 +17,14 @@ class OpenEditor
 {
 public:
     OpenEditor (VelmorinAudioProcessor& processorToEdit, int side)
-        : processor (processorToEdit),
-          editor (processorToEdit.createEditorIfNeeded()),
+        : processor (processorToEdit), editor (processorToEdit.createEditorIfNeeded()),
           screen (juce::Image::RGB, side, side, true, juce::SoftwareImageType())
     {
         editor->setSize (side, side);
         editor->setVisible (true);
     }
 
-    ~OpenEditor()
-    {
-        processor.editorBeingDeleted (editor.get());
-    }
+    ~OpenEditor() { processor.editorBeingDeleted (editor.get()); }
 
     void paint (juce::Rectangle<int> area)
     {

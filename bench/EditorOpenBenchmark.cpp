@@ -21,10 +21,7 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-double secondsSince (Clock::time_point start)
-{
-    return std::chrono::duration<double> (Clock::now() - start).count();
-}
+double secondsSince (Clock::time_point start) { return std::chrono::duration<double> (Clock::now() - start).count(); }
 
 struct OpenTimes
 {
@@ -116,7 +113,7 @@ int measureFirstEditorOpen (bool split)
         // first paint.
         auto start = Clock::now();
         const auto typeface = juce::Typeface::createSystemTypefaceFor (BinaryData::BowlbyOneSCRegular_ttf,
-                                                                      (size_t) BinaryData::BowlbyOneSCRegular_ttfSize);
+                                                                       (size_t) BinaryData::BowlbyOneSCRegular_ttfSize);
         const auto fonts = secondsSince (start);
 
         start = Clock::now();
@@ -136,7 +133,9 @@ void registerEditorOpenBenchmarks()
 {
     for (const auto& row : firstOpenRows)
         benchmark::RegisterBenchmark (row.name, firstOpen, row.part)
-            ->Iterations (3)->UseManualTime()->Unit (benchmark::kMillisecond);
+            ->Iterations (3)
+            ->UseManualTime()
+            ->Unit (benchmark::kMillisecond);
 
     benchmark::RegisterBenchmark ("editorOpen/later", laterOpen)->UseManualTime()->Unit (benchmark::kMillisecond);
 }

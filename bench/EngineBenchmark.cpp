@@ -25,8 +25,10 @@ struct Signal
     {
         std::mt19937 random (1);
         std::uniform_real_distribution<float> sample (-0.7f, 0.7f);
-        for (auto& s : left) s = sample (random);
-        for (auto& s : right) s = sample (random);
+        for (auto& s : left)
+            s = sample (random);
+        for (auto& s : right)
+            s = sample (random);
     }
 
     std::vector<float> left, right;
@@ -186,8 +188,8 @@ void printEngineRatios (const BenchResults& results)
 
             if (! std::exchange (header, true))
                 std::printf ("\nengine / floor (ns per stereo sample), same run:\n");
-            std::printf ("  block %4d  mode %d  engine %6.3f  floor %6.3f  ratio %5.2f\n",
-                         blockSize, mode, engine, floor, engine / floor);
+            std::printf ("  block %4d  mode %d  engine %6.3f  floor %6.3f  ratio %5.2f\n", blockSize, mode, engine,
+                         floor, engine / floor);
         }
     }
 

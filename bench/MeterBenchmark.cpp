@@ -16,10 +16,7 @@ namespace
 const int sides[] = { 256, 512, 1024 };
 
 // Levels that move every frame, apart on the two channels and below the clip.
-float movingLevel (int frame, float phase)
-{
-    return 0.6f + 0.35f * std::sin (0.37f * (float) frame + phase);
-}
+float movingLevel (int frame, float phase) { return 0.6f + 0.35f * std::sin (0.37f * (float) frame + phase); }
 
 void meterFrame (benchmark::State& state)
 {
@@ -67,7 +64,9 @@ void registerMeterBenchmarks()
     for (int side : sides)
     {
         benchmark::RegisterBenchmark ("meterFrame", meterFrame)->Arg (side)->Unit (benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark ("meterSizedPicture", meterSizedPicture)->Arg (side)->Unit (benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark ("meterSizedPicture", meterSizedPicture)
+            ->Arg (side)
+            ->Unit (benchmark::kMicrosecond);
     }
 }
 
@@ -84,7 +83,7 @@ void printMeterRatios (const BenchResults& results)
 
         if (! std::exchange (header, true))
             std::printf ("\nmeter frame with moving levels / one picture of the meter's size, same run:\n");
-        std::printf ("  window %4d px  frame %8.3f ms  picture %8.3f ms  ratio %6.2f\n",
-                     side, frame * 1.0e-6, picture * 1.0e-6, frame / picture);
+        std::printf ("  window %4d px  frame %8.3f ms  picture %8.3f ms  ratio %6.2f\n", side, frame * 1.0e-6,
+                     picture * 1.0e-6, frame / picture);
     }
 }

@@ -20,19 +20,18 @@ namespace
 constexpr float smallestShownMagnitude = 1.0e-4f;
 } // namespace
 
-EditorBase::EditorBase (VelmorinAudioProcessor& processor)
-    : pluginProcessor (processor)
+EditorBase::EditorBase (VelmorinAudioProcessor& processor) : pluginProcessor (processor)
 {
     loadImages();
 
     rotaryLookAndFeel = std::make_unique<RotaryTick>();
 
-    verticalSliderLookAndFeel = std::make_unique<SliderLookAndFeel> (BinaryData::VerticalSlider_png,
-                                                                     BinaryData::VerticalSlider_pngSize);
+    verticalSliderLookAndFeel =
+        std::make_unique<SliderLookAndFeel> (BinaryData::VerticalSlider_png, BinaryData::VerticalSlider_pngSize);
     verticalSliderLookAndFeel->setColour (juce::Slider::trackColourId, PanelDesign::sliderTrack);
 
-    horizontalSliderLookAndFeel = std::make_unique<SliderLookAndFeel> (BinaryData::HorizontalSlider_png,
-                                                                       BinaryData::HorizontalSlider_pngSize);
+    horizontalSliderLookAndFeel =
+        std::make_unique<SliderLookAndFeel> (BinaryData::HorizontalSlider_png, BinaryData::HorizontalSlider_pngSize);
     horizontalSliderLookAndFeel->setColour (juce::Slider::trackColourId, PanelDesign::sliderTrack);
 
     comboLookAndFeel = std::make_unique<EditorTextButton>();
@@ -56,12 +55,14 @@ EditorBase::EditorBase (VelmorinAudioProcessor& processor)
     addRotary (airKnob, ParameterIds::air, airKnobBounds.getX(), airKnobBounds.getY(), airKnobBounds.getWidth());
     addRotary (bassKnob, ParameterIds::bass, bassKnobBounds.getX(), bassKnobBounds.getY(), bassKnobBounds.getWidth());
 
-    addImageToggle (activeButton, ParameterIds::active, activeOffImage, activeOnImage, PanelDesign::activeButtonBounds, false);
+    addImageToggle (activeButton, ParameterIds::active, activeOffImage, activeOnImage, PanelDesign::activeButtonBounds,
+                    false);
 
     addLinear (gainSlider, ParameterIds::gain, juce::Slider::LinearVertical, verticalSliderLookAndFeel.get());
     gainSlider.setBounds (PanelDesign::gainSliderBounds);
 
-    addLinear (widthSlider, ParameterIds::stereoWidth, juce::Slider::LinearHorizontal, horizontalSliderLookAndFeel.get());
+    addLinear (widthSlider, ParameterIds::stereoWidth, juce::Slider::LinearHorizontal,
+               horizontalSliderLookAndFeel.get());
     widthSlider.setBounds (PanelDesign::widthSliderBounds);
 
     // Item n stands for Loud Type n: the attachment maps index 0..4 onto the parameter.
@@ -73,8 +74,9 @@ EditorBase::EditorBase (VelmorinAudioProcessor& processor)
     loudTypeBox.setBounds (PanelDesign::loudTypeBoxBounds);
     loudTypeBox.setLookAndFeel (comboLookAndFeel.get());
     addAndMakeVisible (loudTypeBox);
-    comboBoxAttachments.add (new juce::AudioProcessorValueTreeState::ComboBoxAttachment (
-        pluginProcessor.parameters, ParameterIds::loudType, loudTypeBox));
+    comboBoxAttachments.add (new juce::AudioProcessorValueTreeState::ComboBoxAttachment (pluginProcessor.parameters,
+                                                                                         ParameterIds::loudType,
+                                                                                         loudTypeBox));
 
     // The attachments' first updates may have shown the pop-up; it opens hidden,
     // topmost, and never takes the mouse from the control beneath it.
@@ -150,12 +152,12 @@ void EditorBase::addRotary (juce::Slider& knob, const juce::String& parameterID,
     addAndMakeVisible (knob);
     knob.setBounds (x, y, size, size);
     knob.addListener (this);
-    sliderAttachments.add (new juce::AudioProcessorValueTreeState::SliderAttachment (
-        pluginProcessor.parameters, parameterID, knob));
+    sliderAttachments.add (
+        new juce::AudioProcessorValueTreeState::SliderAttachment (pluginProcessor.parameters, parameterID, knob));
 }
 
-void EditorBase::addLinear (juce::Slider& slider, const juce::String& parameterID,
-                            juce::Slider::SliderStyle style, juce::LookAndFeel* sliderLookAndFeel)
+void EditorBase::addLinear (juce::Slider& slider, const juce::String& parameterID, juce::Slider::SliderStyle style,
+                            juce::LookAndFeel* sliderLookAndFeel)
 {
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 4, 16);
     slider.setSliderStyle (style);
@@ -166,28 +168,24 @@ void EditorBase::addLinear (juce::Slider& slider, const juce::String& parameterI
     slider.setName (parameterID);
     slider.addListener (this);
     addAndMakeVisible (slider);
-    sliderAttachments.add (new juce::AudioProcessorValueTreeState::SliderAttachment (
-        pluginProcessor.parameters, parameterID, slider));
+    sliderAttachments.add (
+        new juce::AudioProcessorValueTreeState::SliderAttachment (pluginProcessor.parameters, parameterID, slider));
 }
 
-void EditorBase::addImageToggle (juce::ImageButton& button, const juce::String& parameterID,
-                                 juce::Image& offImage, juce::Image& onImage,
-                                 juce::Rectangle<int> bounds, bool initialState)
+void EditorBase::addImageToggle (juce::ImageButton& button, const juce::String& parameterID, juce::Image& offImage,
+                                 juce::Image& onImage, juce::Rectangle<int> bounds, bool initialState)
 {
     // Hit-test threshold 0: the whole rectangle reacts, transparent corners included.
     const auto noOverlay = juce::Colour (0x00000000);
-    button.setImages (true, true, true,
-                      offImage, 1.0f, noOverlay,
-                      offImage, 1.0f, noOverlay,
-                      onImage, 1.0f, noOverlay,
+    button.setImages (true, true, true, offImage, 1.0f, noOverlay, offImage, 1.0f, noOverlay, onImage, 1.0f, noOverlay,
                       0.0f);
     button.setBounds (bounds);
     button.setClickingTogglesState (true);
     button.setToggleState (initialState, juce::dontSendNotification);
     button.setName (parameterID);
     button.addListener (this);
-    buttonAttachments.add (new juce::AudioProcessorValueTreeState::ButtonAttachment (
-        pluginProcessor.parameters, parameterID, button));
+    buttonAttachments.add (
+        new juce::AudioProcessorValueTreeState::ButtonAttachment (pluginProcessor.parameters, parameterID, button));
     addAndMakeVisible (button);
 }
 
@@ -230,10 +228,7 @@ void EditorBase::mouseEnter (const juce::MouseEvent& event)
         showValue (event.eventComponent);
 }
 
-void EditorBase::mouseExit (const juce::MouseEvent&)
-{
-    valueLabel.setVisible (false);
-}
+void EditorBase::mouseExit (const juce::MouseEvent&) { valueLabel.setVisible (false); }
 
 void EditorBase::buttonClicked (juce::Button* button) { showValue (button); }
 void EditorBase::sliderValueChanged (juce::Slider* slider) { showValue (slider); }

@@ -58,11 +58,10 @@ public:
 private:
     void loadImages();
     void addRotary (juce::Slider& knob, const juce::String& parameterID, int x, int y, int size);
-    void addImageToggle (juce::ImageButton& button, const juce::String& parameterID,
-                         juce::Image& offImage, juce::Image& onImage,
-                         juce::Rectangle<int> bounds, bool initialState);
-    void addLinear (juce::Slider& slider, const juce::String& parameterID,
-                    juce::Slider::SliderStyle style, juce::LookAndFeel* sliderLookAndFeel);
+    void addImageToggle (juce::ImageButton& button, const juce::String& parameterID, juce::Image& offImage,
+                         juce::Image& onImage, juce::Rectangle<int> bounds, bool initialState);
+    void addLinear (juce::Slider& slider, const juce::String& parameterID, juce::Slider::SliderStyle style,
+                    juce::LookAndFeel* sliderLookAndFeel);
 
     VelmorinAudioProcessor& pluginProcessor;
 

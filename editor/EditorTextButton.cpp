@@ -6,8 +6,8 @@ namespace
 {
 constexpr float popupMenuFontHeight = 10.0f;
 constexpr float comboBoxFontHeight = 10.0f;
-constexpr float itemFontFactor = 0.9f;  // item text height relative to the item's height
-constexpr float iconGapFactor = 0.45f;  // gap after an icon relative to the item's height
+constexpr float itemFontFactor = 0.9f; // item text height relative to the item's height
+constexpr float iconGapFactor = 0.45f; // gap after an icon relative to the item's height
 
 // Title, message and button texts of an alert window share one small font.
 juce::Font alertWindowFont() { return juce::Font (10.0f); }
@@ -30,7 +30,7 @@ void drawMenuSeparator (juce::Graphics& g, const juce::Rectangle<int>& area)
 
 EditorTextButton::EditorTextButton()
     : embeddedFont (juce::Typeface::createSystemTypefaceFor (BinaryData::BowlbyOneSCRegular_ttf,
-                                                            (size_t) BinaryData::BowlbyOneSCRegular_ttfSize))
+                                                             (size_t) BinaryData::BowlbyOneSCRegular_ttfSize))
 {
 }
 
@@ -38,8 +38,8 @@ EditorTextButton::~EditorTextButton() = default;
 
 //==============================================================================
 void EditorTextButton::drawButtonBackground (juce::Graphics& g, juce::Button& button,
-                                             const juce::Colour& backgroundColour,
-                                             bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+                                             const juce::Colour& backgroundColour, bool shouldDrawButtonAsHighlighted,
+                                             bool shouldDrawButtonAsDown)
 {
     // Only picks the colour; the button's own drawing does the rest.
     auto colour = backgroundColour.withMultipliedSaturation (button.hasKeyboardFocus (true) ? 1.3f : 0.9f);
@@ -58,12 +58,11 @@ juce::Font EditorTextButton::getTextButtonFont (juce::TextButton&, int buttonHei
 //==============================================================================
 juce::AlertWindow* EditorTextButton::createAlertWindow (const juce::String& title, const juce::String& message,
                                                         const juce::String& button1, const juce::String& button2,
-                                                        const juce::String& button3,
-                                                        juce::MessageBoxIconType iconType, int numButtons,
-                                                        juce::Component* associatedComponent)
+                                                        const juce::String& button3, juce::MessageBoxIconType iconType,
+                                                        int numButtons, juce::Component* associatedComponent)
 {
-    auto* window = LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3,
-                                                      iconType, numButtons, associatedComponent);
+    auto* window = LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3, iconType, numButtons,
+                                                      associatedComponent);
 
     window->setBounds (window->getBounds().expanded (25));
 
@@ -74,8 +73,8 @@ juce::AlertWindow* EditorTextButton::createAlertWindow (const juce::String& titl
     return window;
 }
 
-void EditorTextButton::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert,
-                                     const juce::Rectangle<int>& textArea, juce::TextLayout& textLayout)
+void EditorTextButton::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                                     juce::TextLayout& textLayout)
 {
     g.setFont (embeddedFont);
 
@@ -107,9 +106,7 @@ void EditorTextButton::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert
 
         if (alert.getAlertType() == juce::MessageBoxIconType::WarningIcon)
         {
-            icon.addTriangle (offset + 0.5f * size, offset,
-                              offset + size, offset + size,
-                              offset, offset + size);
+            icon.addTriangle (offset + 0.5f * size, offset, offset + size, offset + size, offset, offset + size);
             icon = icon.createPathWithRoundedCorners (5.0f);
             colour = juce::Colour (0x80ff4000);
             glyph = '!';
@@ -122,8 +119,8 @@ void EditorTextButton::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert
         }
 
         juce::GlyphArrangement glyphs;
-        glyphs.addFittedText (juce::Font (0.9f * size, juce::Font::bold), juce::String::charToString (glyph),
-                              offset, offset, size, size, juce::Justification::centred, 1);
+        glyphs.addFittedText (juce::Font (0.9f * size, juce::Font::bold), juce::String::charToString (glyph), offset,
+                              offset, size, size, juce::Justification::centred, 1);
         glyphs.createPath (icon);
 
         icon.setUsingNonZeroWinding (false);
@@ -147,11 +144,10 @@ juce::Font EditorTextButton::getAlertWindowMessageFont() { return alertWindowFon
 juce::Font EditorTextButton::getAlertWindowFont() { return alertWindowFont(); }
 
 //==============================================================================
-void EditorTextButton::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
-                                          bool isSeparator, bool isActive, bool isHighlighted, bool isTicked,
-                                          bool hasSubMenu, const juce::String& text,
-                                          const juce::String& shortcutKeyText, const juce::Drawable* icon,
-                                          const juce::Colour* textColour)
+void EditorTextButton::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                                          bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                                          const juce::String& text, const juce::String& shortcutKeyText,
+                                          const juce::Drawable* icon, const juce::Colour* textColour)
 {
     if (isSeparator)
     {
@@ -190,8 +186,8 @@ void EditorTextButton::drawPopupMenuItem (juce::Graphics& g, const juce::Rectang
 
     if (icon != nullptr)
     {
-        icon->drawWithin (g, iconArea,
-                          juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
+        icon->drawWithin (g, iconArea, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize,
+                          1.0f);
         r.removeFromLeft (juce::roundToInt (iconGapFactor * itemHeight));
     }
     else if (isTicked)
@@ -270,11 +266,10 @@ void EditorTextButton::getIdealPopupMenuItemSize (const juce::String& text, bool
 }
 
 //==============================================================================
-void EditorTextButton::drawComboBox (juce::Graphics& g, int width, int height, bool,
-                                     int, int, int, int, juce::ComboBox& box)
+void EditorTextButton::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
+                                     juce::ComboBox& box)
 {
-    const auto cornerSize = box.findParentComponentOfClass<juce::ChoicePropertyComponent>() != nullptr ? 0.0f
-                                                                                                       : 3.0f;
+    const auto cornerSize = box.findParentComponentOfClass<juce::ChoicePropertyComponent>() != nullptr ? 0.0f : 3.0f;
 
     // Filling twice the box lets the clip cut away every rounded corner but
     // the top-left one.

@@ -17,10 +17,7 @@ constexpr float decayPerPaint = 0.9f;
 
 /** The meter is square, with the halves' flat sides on its vertical centre
     line: the largest radius is half its side. */
-float maxRadiusOf (const juce::Component& meter) noexcept
-{
-    return (float) meter.getWidth() / 2.0f;
-}
+float maxRadiusOf (const juce::Component& meter) noexcept { return (float) meter.getWidth() / 2.0f; }
 
 /** A half-disc's radius for a level, full scale and above giving the whole radius. */
 float radiusFor (float level, float maxRadius) noexcept
@@ -83,8 +80,8 @@ void Meter::paint (juce::Graphics& g)
     if (! drawsNothing)
     {
         const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-        const auto& picture = clipHold != 0 ? atScale (clipImage, scaledClip, scale)
-                                            : atScale (circleImage, scaledCircle, scale);
+        const auto& picture =
+            clipHold != 0 ? atScale (clipImage, scaledClip, scale) : atScale (circleImage, scaledCircle, scale);
 
         // The picture is the left half-disc with its flat side on its right edge.
         halfDiscs.draw (g, picture, juce::Rectangle<float> (dL, dL, rL, rL + rL));
@@ -109,8 +106,7 @@ void Meter::timerCallback()
 
     // The paint would count a held clip of 1 down to none, find no new clip
     // and draw two empty half-discs over an area that already shows nothing.
-    if (showsNothing && clipHold <= 1
-        && radiusFor (engine.peakLeft.load(), maxRadiusOf (*this)) == 0.0f
+    if (showsNothing && clipHold <= 1 && radiusFor (engine.peakLeft.load(), maxRadiusOf (*this)) == 0.0f
         && radiusFor (engine.peakRight.load(), maxRadiusOf (*this)) == 0.0f)
     {
         clipHold = 0;

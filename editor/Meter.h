@@ -12,8 +12,7 @@ class VelmorinAudioProcessor;
     A timer tick whose paint would draw nothing over a meter that already
     shows nothing asks for no paint; it still counts the clip down and decays
     the levels as that paint would have. */
-class Meter : public juce::Component,
-              public juce::Timer
+class Meter : public juce::Component, public juce::Timer
 {
 public:
     explicit Meter (VelmorinAudioProcessor* processor);

@@ -38,11 +38,11 @@ inline constexpr const char* loudTypeNames[] = { "none", "loud 1", "loud 2", "di
 
 // Colours. The panel sets them on the look-and-feel objects, not on the
 // controls; only the value pop-up carries a colour of its own.
-inline const juce::Colour sliderTrack { 0xff201040 };  // both linear sliders
-inline const juce::Colour knobBar { 0xff604080 };      // a knob's pointer
-inline const juce::Colour knobLine { 0xff000000 };     // the line along it
+inline const juce::Colour sliderTrack { 0xff201040 }; // both linear sliders
+inline const juce::Colour knobBar { 0xff604080 };     // a knob's pointer
+inline const juce::Colour knobLine { 0xff000000 };    // the line along it
 
-inline const juce::Colour menuBackground { 0xff7157ed };  // the Loud Type list
+inline const juce::Colour menuBackground { 0xff7157ed }; // the Loud Type list
 inline const juce::Colour menuHighlightBackground { 0xffffffff };
 inline const juce::Colour menuText { 0xff000000 };
 inline const juce::Colour menuHighlightText { 0xffff2828 };

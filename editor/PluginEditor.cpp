@@ -33,10 +33,7 @@ VelmorinAudioProcessorEditor::VelmorinAudioProcessorEditor (VelmorinAudioProcess
     addAndMakeVisible (*basePanel);
 }
 
-VelmorinAudioProcessorEditor::~VelmorinAudioProcessorEditor()
-{
-    basePanel.reset();
-}
+VelmorinAudioProcessorEditor::~VelmorinAudioProcessorEditor() { basePanel.reset(); }
 
 int VelmorinAudioProcessorEditor::widthForHeight (int height) const noexcept
 {

@@ -1,8 +1,7 @@
 #include "RotaryTick.h"
 
-void RotaryTick::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
-                                   float sliderPosProportional, float rotaryStartAngle,
-                                   float rotaryEndAngle, juce::Slider&)
+void RotaryTick::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPosProportional,
+                                   float rotaryStartAngle, float rotaryEndAngle, juce::Slider&)
 {
     const auto m = (float) juce::jmin (width, height);
     const auto angle = rotaryStartAngle + sliderPosProportional * (rotaryEndAngle - rotaryStartAngle);
@@ -16,13 +15,15 @@ void RotaryTick::drawRotarySlider (juce::Graphics& g, int x, int y, int width, i
     // plain bar with small round corners instead.
     g.setColour (juce::Colours::black);
 
-    struct Shadow { float offset, opacity; };
+    struct Shadow
+    {
+        float offset, opacity;
+    };
     for (auto shadow : { Shadow { 0.01f, 0.18f }, Shadow { 0.03f, 0.13f }, Shadow { 0.05f, 0.08f } })
     {
         g.saveState();
         // Offset after the rotation, so every shadow falls to the lower right on screen.
-        g.addTransform (turn.followedBy (juce::AffineTransform::translation (shadow.offset * m,
-                                                                             shadow.offset * m)));
+        g.addTransform (turn.followedBy (juce::AffineTransform::translation (shadow.offset * m, shadow.offset * m)));
         g.setOpacity (shadow.opacity);
         g.fillRoundedRectangle (juce::Rectangle<float> (-0.05f * m, -0.15f * m, 0.1f * m, -0.3f * m), 2.0f);
         g.restoreState();

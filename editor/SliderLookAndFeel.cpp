@@ -9,9 +9,8 @@ SliderLookAndFeel::SliderLookAndFeel (const void* imageData, int imageDataSize)
 
 SliderLookAndFeel::~SliderLookAndFeel() = default;
 
-void SliderLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
-                                          float sliderPos, float, float,
-                                          juce::Slider::SliderStyle, juce::Slider& slider)
+void SliderLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                          float, float, juce::Slider::SliderStyle, juce::Slider& slider)
 {
     const auto horizontal = slider.isHorizontal();
     const auto thickness = horizontal ? height : width;
@@ -25,9 +24,9 @@ void SliderLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int w
     track.startNewSubPath (start);
     track.lineTo (end);
     g.setColour (slider.findColour (juce::Slider::trackColourId));
-    g.strokePath (track, juce::PathStrokeType (juce::jmax ((float) thickness * 0.07f, 2.0f),
-                                               juce::PathStrokeType::curved,
-                                               juce::PathStrokeType::rounded));
+    g.strokePath (track,
+                  juce::PathStrokeType (juce::jmax ((float) thickness * 0.07f, 2.0f), juce::PathStrokeType::curved,
+                                        juce::PathStrokeType::rounded));
 
     g.setColour (juce::Colours::black);
 
@@ -41,12 +40,11 @@ void SliderLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int w
     g.setOpacity (0.2f);
     const auto lengthen = [&] (juce::Rectangle<float> r)
     {
-        return horizontal ? juce::Rectangle<float> (r.getX() - 0.01f * tw, r.getY(),
-                                                    juce::jmax (0.0f, r.getWidth() + 0.02f * tw),
-                                                    juce::jmax (0.0f, r.getHeight()))
-                          : juce::Rectangle<float> (r.getX(), r.getY() - 0.01f * th,
-                                                    juce::jmax (0.0f, r.getWidth()),
-                                                    juce::jmax (0.0f, r.getHeight() + 0.02f * th));
+        return horizontal
+            ? juce::Rectangle<float> (r.getX() - 0.01f * tw, r.getY(), juce::jmax (0.0f, r.getWidth() + 0.02f * tw),
+                                      juce::jmax (0.0f, r.getHeight()))
+            : juce::Rectangle<float> (r.getX(), r.getY() - 0.01f * th, juce::jmax (0.0f, r.getWidth()),
+                                      juce::jmax (0.0f, r.getHeight() + 0.02f * th));
     };
     const auto firstShadow = lengthen (box);
     g.fillRoundedRectangle (firstShadow, 4.0f);

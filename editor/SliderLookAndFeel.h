@@ -10,9 +10,8 @@ public:
     SliderLookAndFeel (const void* imageData, int imageDataSize);
     ~SliderLookAndFeel() override;
 
-    void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
-                           float sliderPos, float minSliderPos, float maxSliderPos,
-                           juce::Slider::SliderStyle style, juce::Slider& slider) override;
+    void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+                           float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& slider) override;
     int getSliderThumbRadius (juce::Slider& slider) override;
 
     juce::Image thumbImage;

@@ -23,8 +23,7 @@ void StretchedImageDrawer::draw (juce::Graphics& g, const juce::Image& picture, 
 
     auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
     const auto device = renderer != nullptr ? RendererTransform::of (*renderer) : juce::AffineTransform();
-    if (renderer == nullptr || device.mat01 != 0.0f || device.mat10 != 0.0f
-        || picture.getFormat() != juce::Image::ARGB)
+    if (renderer == nullptr || device.mat01 != 0.0f || device.mat10 != 0.0f || picture.getFormat() != juce::Image::ARGB)
     {
         g.drawImage (picture, area, juce::RectanglePlacement::stretchToFit, false);
         return;

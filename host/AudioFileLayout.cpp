@@ -17,27 +17,18 @@ using juce::uint8;
 constexpr double lowestSampleRate = 1.0;
 constexpr double highestSampleRate = 1.0e6;
 
-Result damaged (const String& problem)
-{
-    return Result::fail ("has a damaged header: " + problem);
-}
+Result damaged (const String& problem) { return Result::fail ("has a damaged header: " + problem); }
 
 // The sizes were checked against the file's length before: a read falls short
 // only when the file shrinks while it is read, or the disk fails.
-Result unreadable()
-{
-    return Result::fail ("cannot be read to the end of its header");
-}
+Result unreadable() { return Result::fail ("cannot be read to the end of its header"); }
 
 bool readAt (juce::InputStream& input, int64 position, void* destination, int numBytes)
 {
     return input.setPosition (position) && input.read (destination, numBytes) == numBytes;
 }
 
-bool isId (const uint8* bytes, const char* id)
-{
-    return std::memcmp (bytes, id, 4) == 0;
-}
+bool isId (const uint8* bytes, const char* id) { return std::memcmp (bytes, id, 4) == 0; }
 
 // "fmt" for "fmt "; a byte that is no printable character shows as '?'.
 String idText (const uint8* bytes)
@@ -68,8 +59,8 @@ struct Chunk
     the file holds, is damage. In an RF64 file the data chunk's size is the one
     from its ds64 chunk. */
 template <typename Visit>
-Result walkChunks (juce::InputStream& input, uint64 declaredEnd, bool bigEndian,
-                   const uint64* rf64DataSize, Visit&& visit)
+Result walkChunks (juce::InputStream& input, uint64 declaredEnd, bool bigEndian, const uint64* rf64DataSize,
+                   Visit&& visit)
 {
     const auto fileSize = input.getTotalLength();
     const auto end = (int64) juce::jmin (declaredEnd, (uint64) fileSize);
@@ -84,7 +75,8 @@ Result walkChunks (juce::InputStream& input, uint64 declaredEnd, bool bigEndian,
         Chunk chunk;
         chunk.id = idText (header);
         chunk.start = position + 8;
-        chunk.size = bigEndian ? juce::ByteOrder::bigEndianInt (header + 4) : juce::ByteOrder::littleEndianInt (header + 4);
+        chunk.size =
+            bigEndian ? juce::ByteOrder::bigEndianInt (header + 4) : juce::ByteOrder::littleEndianInt (header + 4);
 
         if (rf64DataSize != nullptr && chunk.id == "data")
             chunk.size = *rf64DataSize;
@@ -132,10 +124,7 @@ Result checkSamples (const AudioFileLayout& layout)
     return Result::ok();
 }
 
-unsigned int bytesPerFrame (const AudioFileLayout& layout)
-{
-    return layout.numChannels * layout.bitsPerSample / 8;
-}
+unsigned int bytesPerFrame (const AudioFileLayout& layout) { return layout.numChannels * layout.bitsPerSample / 8; }
 
 Result readWav (juce::InputStream& input, const uint8* start, AudioFileLayout& layout)
 {
@@ -161,55 +150,59 @@ Result readWav (juce::InputStream& input, const uint8* start, AudioFileLayout& l
     unsigned int blockAlign = 0;
     uint64 dataBytes = 0;
 
-    const auto walked = walkChunks (input, declaredEnd, false, rf64 ? &rf64DataSize : nullptr, [&] (const Chunk& chunk)
-    {
-        if (chunk.id == "fmt")
+    const auto walked = walkChunks (
+        input, declaredEnd, false, rf64 ? &rf64DataSize : nullptr,
+        [&] (const Chunk& chunk)
         {
-            if (haveFormat)
-                return damaged ("it has two fmt chunks");
-
-            if (chunk.size < 16)
-                return damaged ("its fmt chunk is " + String (chunk.size) + " bytes, too short for a format");
-
-            uint8 fmt[40] = {};
-
-            if (! readAt (input, chunk.start, fmt, (int) juce::jmin (chunk.size, (uint64) sizeof (fmt))))
-                return unreadable();
-
-            auto tag = juce::ByteOrder::littleEndianShort (fmt);
-
-            if (tag == 0xfffe) // extensible: the encoding is the first two bytes of its sub-format
+            if (chunk.id == "fmt")
             {
-                if (chunk.size < 40)
-                    return damaged ("its extensible fmt chunk is " + String (chunk.size) + " bytes, too short for a format");
+                if (haveFormat)
+                    return damaged ("it has two fmt chunks");
 
-                tag = juce::ByteOrder::littleEndianShort (fmt + 24);
+                if (chunk.size < 16)
+                    return damaged ("its fmt chunk is " + String (chunk.size) + " bytes, too short for a format");
+
+                uint8 fmt[40] = {};
+
+                if (! readAt (input, chunk.start, fmt, (int) juce::jmin (chunk.size, (uint64) sizeof (fmt))))
+                    return unreadable();
+
+                auto tag = juce::ByteOrder::littleEndianShort (fmt);
+
+                if (tag == 0xfffe) // extensible: the encoding is the first two bytes of its sub-format
+                {
+                    if (chunk.size < 40)
+                        return damaged ("its extensible fmt chunk is " + String (chunk.size)
+                                        + " bytes, too short for a format");
+
+                    tag = juce::ByteOrder::littleEndianShort (fmt + 24);
+                }
+
+                if (tag != 1 && tag != 3)
+                    return Result::fail ("is encoded as format " + String (tag)
+                                         + ", which cannot be read (PCM or floating point can)");
+
+                layout.floatingPoint = tag == 3;
+                layout.numChannels = juce::ByteOrder::littleEndianShort (fmt + 2);
+                layout.sampleRate = juce::ByteOrder::littleEndianInt (fmt + 4);
+                blockAlign = juce::ByteOrder::littleEndianShort (fmt + 12);
+                layout.bitsPerSample = juce::ByteOrder::littleEndianShort (fmt + 14);
+                haveFormat = true;
+            }
+            else if (chunk.id == "data")
+            {
+                if (haveData)
+                    return damaged ("it has two data chunks");
+
+                if (! haveFormat)
+                    return damaged ("its data chunk comes before its fmt chunk");
+
+                dataBytes = chunk.size;
+                haveData = true;
             }
 
-            if (tag != 1 && tag != 3)
-                return Result::fail ("is encoded as format " + String (tag) + ", which cannot be read (PCM or floating point can)");
-
-            layout.floatingPoint = tag == 3;
-            layout.numChannels = juce::ByteOrder::littleEndianShort (fmt + 2);
-            layout.sampleRate = juce::ByteOrder::littleEndianInt (fmt + 4);
-            blockAlign = juce::ByteOrder::littleEndianShort (fmt + 12);
-            layout.bitsPerSample = juce::ByteOrder::littleEndianShort (fmt + 14);
-            haveFormat = true;
-        }
-        else if (chunk.id == "data")
-        {
-            if (haveData)
-                return damaged ("it has two data chunks");
-
-            if (! haveFormat)
-                return damaged ("its data chunk comes before its fmt chunk");
-
-            dataBytes = chunk.size;
-            haveData = true;
-        }
-
-        return Result::ok();
-    });
+            return Result::ok();
+        });
 
     if (walked.failed())
         return walked;
@@ -251,65 +244,67 @@ Result readAiff (juce::InputStream& input, const uint8* start, AudioFileLayout& 
     bool haveCommon = false, haveSound = false;
     uint64 soundBytes = 0;
 
-    const auto walked = walkChunks (input, declaredEnd, true, nullptr, [&] (const Chunk& chunk)
-    {
-        if (chunk.id == "COMM")
+    const auto walked = walkChunks (
+        input, declaredEnd, true, nullptr,
+        [&] (const Chunk& chunk)
         {
-            if (haveCommon)
-                return damaged ("it has two COMM chunks");
-
-            // 18 bytes, or 22 and more when a compression type follows.
-            if (chunk.size < 18 || (chunk.size > 18 && chunk.size < 22))
-                return damaged ("its COMM chunk is " + String (chunk.size) + " bytes, too short for a format");
-
-            uint8 comm[22];
-
-            if (! readAt (input, chunk.start, comm, chunk.size > 18 ? 22 : 18))
-                return unreadable();
-
-            if (chunk.size > 18)
+            if (chunk.id == "COMM")
             {
-                layout.floatingPoint = isId (comm + 18, "fl32") || isId (comm + 18, "FL32");
+                if (haveCommon)
+                    return damaged ("it has two COMM chunks");
 
-                if (! layout.floatingPoint && ! isId (comm + 18, "NONE") && ! isId (comm + 18, "twos")
-                    && ! isId (comm + 18, "sowt"))
-                    return Result::fail ("is compressed as '" + idText (comm + 18) + "', which cannot be read");
+                // 18 bytes, or 22 and more when a compression type follows.
+                if (chunk.size < 18 || (chunk.size > 18 && chunk.size < 22))
+                    return damaged ("its COMM chunk is " + String (chunk.size) + " bytes, too short for a format");
+
+                uint8 comm[22];
+
+                if (! readAt (input, chunk.start, comm, chunk.size > 18 ? 22 : 18))
+                    return unreadable();
+
+                if (chunk.size > 18)
+                {
+                    layout.floatingPoint = isId (comm + 18, "fl32") || isId (comm + 18, "FL32");
+
+                    if (! layout.floatingPoint && ! isId (comm + 18, "NONE") && ! isId (comm + 18, "twos")
+                        && ! isId (comm + 18, "sowt"))
+                        return Result::fail ("is compressed as '" + idText (comm + 18) + "', which cannot be read");
+                }
+
+                layout.numChannels = juce::ByteOrder::bigEndianShort (comm);
+                layout.numFrames = juce::ByteOrder::bigEndianInt (comm + 2);
+                layout.bitsPerSample = juce::ByteOrder::bigEndianShort (comm + 6);
+                layout.sampleRate = readExtended (comm + 8);
+                haveCommon = true;
+            }
+            else if (chunk.id == "SSND")
+            {
+                if (haveSound)
+                    return damaged ("it has two SSND chunks");
+
+                if (! haveCommon)
+                    return Result::fail ("has its SSND chunk before its COMM chunk, which cannot be read");
+
+                uint8 offset[4];
+
+                if (chunk.size < 8)
+                    return damaged ("its SSND chunk is " + String (chunk.size) + " bytes, too short for its offset");
+
+                if (! readAt (input, chunk.start, offset, 4))
+                    return unreadable();
+
+                const auto soundOffset = (uint64) juce::ByteOrder::bigEndianInt (offset);
+
+                if (soundOffset > chunk.size - 8)
+                    return damaged ("its sound data starts " + String (soundOffset) + " bytes into an SSND chunk of "
+                                    + String (chunk.size) + " bytes");
+
+                soundBytes = chunk.size - 8 - soundOffset;
+                haveSound = true;
             }
 
-            layout.numChannels = juce::ByteOrder::bigEndianShort (comm);
-            layout.numFrames = juce::ByteOrder::bigEndianInt (comm + 2);
-            layout.bitsPerSample = juce::ByteOrder::bigEndianShort (comm + 6);
-            layout.sampleRate = readExtended (comm + 8);
-            haveCommon = true;
-        }
-        else if (chunk.id == "SSND")
-        {
-            if (haveSound)
-                return damaged ("it has two SSND chunks");
-
-            if (! haveCommon)
-                return Result::fail ("has its SSND chunk before its COMM chunk, which cannot be read");
-
-            uint8 offset[4];
-
-            if (chunk.size < 8)
-                return damaged ("its SSND chunk is " + String (chunk.size) + " bytes, too short for its offset");
-
-            if (! readAt (input, chunk.start, offset, 4))
-                return unreadable();
-
-            const auto soundOffset = (uint64) juce::ByteOrder::bigEndianInt (offset);
-
-            if (soundOffset > chunk.size - 8)
-                return damaged ("its sound data starts " + String (soundOffset) + " bytes into an SSND chunk of "
-                                + String (chunk.size) + " bytes");
-
-            soundBytes = chunk.size - 8 - soundOffset;
-            haveSound = true;
-        }
-
-        return Result::ok();
-    });
+            return Result::ok();
+        });
 
     if (walked.failed())
         return walked;

@@ -24,15 +24,9 @@ void CheckedFileStream::flush()
     check (true);
 }
 
-bool CheckedFileStream::setPosition (juce::int64 newPosition)
-{
-    return check (stream.setPosition (newPosition));
-}
+bool CheckedFileStream::setPosition (juce::int64 newPosition) { return check (stream.setPosition (newPosition)); }
 
-juce::int64 CheckedFileStream::getPosition()
-{
-    return stream.getPosition();
-}
+juce::int64 CheckedFileStream::getPosition() { return stream.getPosition(); }
 
 bool CheckedFileStream::write (const void* data, size_t numBytes)
 {

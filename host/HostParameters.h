@@ -8,8 +8,8 @@ struct ParameterInfo
     juce::String id;
     juce::String name;
     juce::String label;
-    float defaultValue = 0.0f;               // normalised
-    juce::NormalisableRange<float> range;    // real units, from the parameter itself
+    float defaultValue = 0.0f;            // normalised
+    juce::NormalisableRange<float> range; // real units, from the parameter itself
 };
 
 /** How the host names and describes a JUCE parameter. */

@@ -10,15 +10,23 @@ using BusesLayout = juce::AudioProcessor::BusesLayout;
 // Every channel set the AAX host offers on either side, in its order.
 juce::Array<AudioChannelSet> hostChannelSets()
 {
-    return { AudioChannelSet::mono(),              AudioChannelSet::stereo(),
-             AudioChannelSet::createLCR(),         AudioChannelSet::createLCRS(),
-             AudioChannelSet::quadraphonic(),      AudioChannelSet::create5point0(),
-             AudioChannelSet::create5point1(),     AudioChannelSet::create6point0(),
-             AudioChannelSet::create6point1(),     AudioChannelSet::create7point0SDDS(),
-             AudioChannelSet::create7point1SDDS(), AudioChannelSet::create7point0(),
-             AudioChannelSet::create7point1(),     AudioChannelSet::create7point0point2(),
+    return { AudioChannelSet::mono(),
+             AudioChannelSet::stereo(),
+             AudioChannelSet::createLCR(),
+             AudioChannelSet::createLCRS(),
+             AudioChannelSet::quadraphonic(),
+             AudioChannelSet::create5point0(),
+             AudioChannelSet::create5point1(),
+             AudioChannelSet::create6point0(),
+             AudioChannelSet::create6point1(),
+             AudioChannelSet::create7point0SDDS(),
+             AudioChannelSet::create7point1SDDS(),
+             AudioChannelSet::create7point0(),
+             AudioChannelSet::create7point1(),
+             AudioChannelSet::create7point0point2(),
              AudioChannelSet::create7point1point2(),
-             AudioChannelSet::ambisonic (1),       AudioChannelSet::ambisonic (2),
+             AudioChannelSet::ambisonic (1),
+             AudioChannelSet::ambisonic (2),
              AudioChannelSet::ambisonic (3) };
 }
 
@@ -37,7 +45,8 @@ BusesLayout defaultLayout (const juce::AudioProcessor& processor)
 // Whether the processor runs with these main buses, found the way the wrapper
 // does: ask each main bus, let the processor adjust the other, and accept the
 // pair only if it survives unchanged with every other bus disabled.
-bool acceptsMainBuses (const juce::AudioProcessor& processor, const AudioChannelSet& input, const AudioChannelSet& output)
+bool acceptsMainBuses (const juce::AudioProcessor& processor, const AudioChannelSet& input,
+                       const AudioChannelSet& output)
 {
     auto layout = defaultLayout (processor);
 

@@ -219,7 +219,8 @@ bool HostStandIn::beginGesture (const juce::String& id)
 
 bool HostStandIn::setParameterFromEditor (const juce::String& id, float normalisedValue)
 {
-    return applyTo (findProcessorParameter (id), [=] (auto& parameter) { parameter.setValueNotifyingHost (normalisedValue); });
+    return applyTo (findProcessorParameter (id),
+                    [=] (auto& parameter) { parameter.setValueNotifyingHost (normalisedValue); });
 }
 
 bool HostStandIn::endGesture (const juce::String& id)

@@ -98,8 +98,8 @@ public:
     /** One block, input and output separate as the host hands them over.
         Both need two channels and the same length. False (nothing touched)
         before initialise or for buffers of another shape. */
-    bool processBlock (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
-                       juce::MidiBuffer& midi, bool bypassed);
+    bool processBlock (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, juce::MidiBuffer& midi,
+                       bool bypassed);
 
     /** One block processed in place: the buffer holds the input on entry and
         the output on return. */

@@ -53,7 +53,7 @@ juce::String differenceFromHeader (const juce::AudioFormatReader& reader, const 
 {
     if (reader.lengthInSamples != layout.numFrames)
         return "the reader finds " + juce::String (reader.lengthInSamples) + " frames where the header declares "
-             + juce::String (layout.numFrames);
+            + juce::String (layout.numFrames);
 
     // JUCE drops the fraction of an AIFF rate.
     if (reader.sampleRate != std::floor (layout.sampleRate) || reader.numChannels != layout.numChannels
@@ -108,8 +108,8 @@ std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input, juc
 
     if (layout.numChannels != 2)
     {
-        error = path + " has " + juce::String (layout.numChannels) + (layout.numChannels == 1 ? " channel" : " channels")
-              + "; it must be stereo";
+        error = path + " has " + juce::String (layout.numChannels)
+            + (layout.numChannels == 1 ? " channel" : " channels") + "; it must be stereo";
         return {};
     }
 
@@ -160,8 +160,8 @@ juce::Result checkOutput (const juce::File& input, const juce::File& output)
         return juce::Result::fail ("cannot write " + path + ": it is a folder");
 
     if (! output.getParentDirectory().isDirectory())
-        return juce::Result::fail ("cannot write " + path + ": folder "
-                                   + output.getParentDirectory().getFullPathName() + " does not exist");
+        return juce::Result::fail ("cannot write " + path + ": folder " + output.getParentDirectory().getFullPathName()
+                                   + " does not exist");
 
     struct stat existing;
 
@@ -190,14 +190,15 @@ juce::Result checkOutputName (const juce::File& output, const juce::AudioFormat&
 
     if (byName != nullptr && byName->getFormatName() != format.getFormatName())
         return juce::Result::fail ("output " + output.getFileName() + " is named for " + shortName (*byName)
-                                   + ", but the output is written as " + shortName (format) + " like the input; name it "
+                                   + ", but the output is written as " + shortName (format)
+                                   + " like the input; name it "
                                    + output.withFileExtension (format.getFileExtensions()[0]).getFileName());
 
     return juce::Result::ok();
 }
 
-int chooseBitDepth (const RenderOptions& options, const juce::AudioFormatReader& reader,
-                    juce::AudioFormat& format, juce::String& error)
+int chooseBitDepth (const RenderOptions& options, const juce::AudioFormatReader& reader, juce::AudioFormat& format,
+                    juce::String& error)
 {
     const auto bits = options.bitDepth > 0 ? options.bitDepth : (int) reader.bitsPerSample;
     const auto possible = format.getPossibleBitDepths();
@@ -211,17 +212,16 @@ int chooseBitDepth (const RenderOptions& options, const juce::AudioFormatReader&
         names.add (juce::String (depth));
 
     error = shortName (format) + " can be written with " + names.joinIntoString (", ") + " bits, not "
-          + juce::String (bits) + (options.bitDepth > 0 ? "" : " like the input; choose one with --bits");
+        + juce::String (bits) + (options.bitDepth > 0 ? "" : " like the input; choose one with --bits");
     return 0;
 }
 
-bool applySettings (HostStandIn& host, const RenderOptions& options,
-                    const std::vector<ParameterInfo>& parameters)
+bool applySettings (HostStandIn& host, const RenderOptions& options, const std::vector<ParameterInfo>& parameters)
 {
     for (auto& setting : options.settings)
     {
-        auto parameter = std::find_if (parameters.begin(), parameters.end(),
-                                       [&] (auto& p) { return p.id == setting.id; });
+        auto parameter =
+            std::find_if (parameters.begin(), parameters.end(), [&] (auto& p) { return p.id == setting.id; });
 
         if (parameter == parameters.end()
             || ! host.setParameterNormalised (setting.id, parameter->range.convertTo0to1 (setting.value)))
@@ -232,9 +232,7 @@ bool applySettings (HostStandIn& host, const RenderOptions& options,
 }
 } // namespace
 
-Report render (const RenderOptions& options,
-               const std::vector<ParameterInfo>& parameters,
-               const Progress& progress)
+Report render (const RenderOptions& options, const std::vector<ParameterInfo>& parameters, const Progress& progress)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -271,10 +269,9 @@ Report render (const RenderOptions& options,
     const RemoveFileOnSignal removeOnSignal (temporary.getFile());
     auto writeStatus = juce::Result::ok();
     auto stream = std::make_unique<CheckedFileStream> (temporary.getFile(), writeStatus);
-    const auto cannotWrite = [&] (const juce::Result& status)
-    {
-        return failure (fileFailed, "cannot write " + options.output.getFullPathName() + ": "
-                                        + status.getErrorMessage());
+    const auto cannotWrite = [&] (const juce::Result& status) {
+        return failure (fileFailed,
+                        "cannot write " + options.output.getFullPathName() + ": " + status.getErrorMessage());
     };
 
     if (! stream->openedOk())
@@ -303,8 +300,8 @@ Report render (const RenderOptions& options,
         buffer.setSize (2, numSamples, false, false, true);
 
         if (! reader->read (&buffer, 0, numSamples, position, true, true))
-            return failure (fileFailed, "cannot read " + options.input.getFullPathName() + " at sample "
-                                            + juce::String (position));
+            return failure (fileFailed,
+                            "cannot read " + options.input.getFullPathName() + " at sample " + juce::String (position));
 
         host.processBlock (buffer, midi, false);
         report.peakLeft = juce::jmax (report.peakLeft, buffer.getMagnitude (0, 0, numSamples));

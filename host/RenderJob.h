@@ -41,7 +41,6 @@ struct Report
 /** Called after each block with the samples done so far and the total. */
 using Progress = std::function<void (juce::int64 done, juce::int64 total, double sampleRate)>;
 
-Report render (const RenderOptions& options,
-               const std::vector<ParameterInfo>& parameters,
+Report render (const RenderOptions& options, const std::vector<ParameterInfo>& parameters,
                const Progress& progress = {});
 } // namespace RenderJob

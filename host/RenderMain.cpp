@@ -79,8 +79,8 @@ int main (int argc, char* argv[])
         return report.exitCode;
     }
 
-    std::cout << "Wrote " << options.output.getFullPathName() << " (" << report.formatName << ", "
-              << report.sampleRate << " Hz, " << report.bitDepth << " bit, "
+    std::cout << "Wrote " << options.output.getFullPathName() << " (" << report.formatName << ", " << report.sampleRate
+              << " Hz, " << report.bitDepth << " bit, "
               << juce::String ((double) report.numSamples / report.sampleRate, 2) << " s)\n"
               << "Peak left:  " << decibels (report.peakLeft) << "\n"
               << "Peak right: " << decibels (report.peakRight) << std::endl;

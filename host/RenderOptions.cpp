@@ -47,8 +47,7 @@ juce::String describeRange (const ParameterInfo& parameter)
     return parameter.label.isEmpty() || parameter.label == "BOOL" ? text : text + " " + parameter.label;
 }
 
-const ParameterInfo* findParameter (const std::vector<ParameterInfo>& parameters,
-                                    const juce::String& id)
+const ParameterInfo* findParameter (const std::vector<ParameterInfo>& parameters, const juce::String& id)
 {
     for (auto& parameter : parameters)
         if (parameter.id == id)
@@ -57,8 +56,7 @@ const ParameterInfo* findParameter (const std::vector<ParameterInfo>& parameters
     return nullptr;
 }
 
-juce::Result parseSetting (const juce::String& text,
-                           const std::vector<ParameterInfo>& parameters,
+juce::Result parseSetting (const juce::String& text, const std::vector<ParameterInfo>& parameters,
                            RenderOptions& options)
 {
     using juce::Result;
@@ -100,8 +98,10 @@ juce::Result parseSetting (const juce::String& text,
         const auto steps = (value - range.start) / range.interval;
 
         if (steps != std::round (steps))
-            return Result::fail (id + " must be " + (range.interval == 1.0f ? "a whole number " : "in steps of "
-                                 + formatNumber (range.interval) + " ") + describeRange (*parameter) + ", not " + valueText);
+            return Result::fail (
+                id + " must be "
+                + (range.interval == 1.0f ? "a whole number " : "in steps of " + formatNumber (range.interval) + " ")
+                + describeRange (*parameter) + ", not " + valueText);
     }
 
     options.settings.push_back ({ id, value });
@@ -139,8 +139,7 @@ juce::Result parseOption (const juce::String& name, const juce::String& value, R
 }
 } // namespace
 
-juce::Result RenderOptions::parse (const juce::StringArray& args,
-                                   const std::vector<ParameterInfo>& parameters,
+juce::Result RenderOptions::parse (const juce::StringArray& args, const std::vector<ParameterInfo>& parameters,
                                    RenderOptions& options)
 {
     juce::StringArray positional;
@@ -208,7 +207,8 @@ juce::String RenderOptions::usage (const std::vector<ParameterInfo>& parameters)
         text << "                " << parameter.id.paddedRight (' ', 16) << parameter.name << ", "
              << describeRange (parameter) << "\n";
 
-    text << "  --block N   block size in samples, 1 to " << maximumBlockSize << " (default " << defaultBlockSize << ")\n"
+    text << "  --block N   block size in samples, 1 to " << maximumBlockSize << " (default " << defaultBlockSize
+         << ")\n"
          << "  --bits N    output bit depth, 8, 16, 24 or 32 (default: the input's; AIFF up to 24)\n"
          << "\n"
          << "The output is written to a temporary file beside OUTPUT that replaces it only once complete:\n"

@@ -32,8 +32,7 @@ struct RenderOptions
 
     /** Reads the arguments (program name excluded) into `options`. A failure
         carries one line saying what is wrong. */
-    static juce::Result parse (const juce::StringArray& args,
-                               const std::vector<ParameterInfo>& parameters,
+    static juce::Result parse (const juce::StringArray& args, const std::vector<ParameterInfo>& parameters,
                                RenderOptions& options);
 
     static juce::String usage (const std::vector<ParameterInfo>& parameters);

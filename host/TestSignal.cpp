@@ -40,7 +40,8 @@ juce::AudioBuffer<float> make (double sampleRate, int numSamples)
 
             for (auto& tone : tones)
                 if (tone.frequency < 0.45 * sampleRate)
-                    value += tone.amplitude * std::sin (juce::MathConstants<double>::twoPi * tone.frequency * t + tone.phase);
+                    value += tone.amplitude
+                        * std::sin (juce::MathConstants<double>::twoPi * tone.frequency * t + tone.phase);
 
             const auto fade = juce::jmin (1.0, i / fadeLength, (buffer.getNumSamples() - 1 - i) / fadeLength);
             samples[i] = (float) (value * fade);
@@ -50,8 +51,8 @@ juce::AudioBuffer<float> make (double sampleRate, int numSamples)
     return buffer;
 }
 
-juce::Result writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer,
-                       double sampleRate, int bitsPerSample)
+juce::Result writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate,
+                       int bitsPerSample)
 {
     const juce::TemporaryFile temporary (file);
     auto status = juce::Result::ok();
@@ -75,7 +76,8 @@ juce::Result writeWav (const juce::File& file, const juce::AudioBuffer<float>& b
     writer.reset();
 
     if (status.wasOk() && ! temporary.overwriteTargetFileWithTemporary())
-        status = juce::Result::fail ("cannot rename " + temporary.getFile().getFileName() + " to " + file.getFileName());
+        status =
+            juce::Result::fail ("cannot rename " + temporary.getFile().getFileName() + " to " + file.getFileName());
 
     return status;
 }

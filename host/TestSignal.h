@@ -13,6 +13,6 @@ juce::AudioBuffer<float> make (double sampleRate, int numSamples);
 
 /** Writes a buffer as a WAV file (32 bits are float), through a temporary
     file that replaces the target only once complete. */
-juce::Result writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer,
-                       double sampleRate, int bitsPerSample);
+juce::Result writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate,
+                       int bitsPerSample);
 } // namespace TestSignal

@@ -25,7 +25,10 @@ struct FloatLanes
     __m128 v;
 
     static FloatLanes both (float value) noexcept { return { _mm_set1_ps (value) }; }
-    static FloatLanes pair (float left, float right) noexcept { return { _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right)) }; }
+    static FloatLanes pair (float left, float right) noexcept
+    {
+        return { _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right)) };
+    }
     static FloatLanes load (const float* p) noexcept { return { _mm_loadu_ps (p) }; }
     void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
 
@@ -38,8 +41,8 @@ struct FloatLanes
 
     /** Four pairs (lanes 0 and 1 of each) back to two sets of four: the first
         lanes into `firsts`, the second lanes into `seconds`. */
-    static void splitPairs (FloatLanes p0, FloatLanes p1, FloatLanes p2, FloatLanes p3,
-                            FloatLanes& firsts, FloatLanes& seconds) noexcept
+    static void splitPairs (FloatLanes p0, FloatLanes p1, FloatLanes p2, FloatLanes p3, FloatLanes& firsts,
+                            FloatLanes& seconds) noexcept
     {
         const __m128 low = _mm_unpacklo_ps (p0.v, p1.v), high = _mm_unpacklo_ps (p2.v, p3.v);
         firsts = { _mm_movelh_ps (low, high) };
@@ -104,14 +107,24 @@ struct FloatLanes
     static FloatLanes both (float value) noexcept { return { { value, value, value, value } }; }
     static FloatLanes pair (float left, float right) noexcept { return { { left, right, 0.0f, 0.0f } }; }
     static FloatLanes load (const float* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
-    void store (float* p) const noexcept { for (int i = 0; i < 4; ++i) p[i] = f[i]; }
+    void store (float* p) const noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+            p[i] = f[i];
+    }
 
-    static FloatLanes interleaveLow (FloatLanes a, FloatLanes b) noexcept { return { { a.f[0], b.f[0], a.f[1], b.f[1] } }; }
-    static FloatLanes interleaveHigh (FloatLanes a, FloatLanes b) noexcept { return { { a.f[2], b.f[2], a.f[3], b.f[3] } }; }
+    static FloatLanes interleaveLow (FloatLanes a, FloatLanes b) noexcept
+    {
+        return { { a.f[0], b.f[0], a.f[1], b.f[1] } };
+    }
+    static FloatLanes interleaveHigh (FloatLanes a, FloatLanes b) noexcept
+    {
+        return { { a.f[2], b.f[2], a.f[3], b.f[3] } };
+    }
     FloatLanes upperPair() const noexcept { return { { f[2], f[3], f[2], f[3] } }; }
 
-    static void splitPairs (FloatLanes p0, FloatLanes p1, FloatLanes p2, FloatLanes p3,
-                            FloatLanes& firsts, FloatLanes& seconds) noexcept
+    static void splitPairs (FloatLanes p0, FloatLanes p1, FloatLanes p2, FloatLanes p3, FloatLanes& firsts,
+                            FloatLanes& seconds) noexcept
     {
         firsts = { { p0.f[0], p1.f[0], p2.f[0], p3.f[0] } };
         seconds = { { p0.f[1], p1.f[1], p2.f[1], p3.f[1] } };
@@ -127,16 +140,34 @@ struct FloatLanes
         return { { op (a.f[0], b.f[0]), op (a.f[1], b.f[1]), op (a.f[2], b.f[2]), op (a.f[3], b.f[3]) } };
     }
 
-    friend FloatLanes operator+ (FloatLanes a, FloatLanes b) noexcept { return each (a, b, [] (float x, float y) { return x + y; }); }
-    friend FloatLanes operator- (FloatLanes a, FloatLanes b) noexcept { return each (a, b, [] (float x, float y) { return x - y; }); }
-    friend FloatLanes operator* (FloatLanes a, FloatLanes b) noexcept { return each (a, b, [] (float x, float y) { return x * y; }); }
-    friend FloatLanes operator/ (FloatLanes a, FloatLanes b) noexcept { return each (a, b, [] (float x, float y) { return x / y; }); }
+    friend FloatLanes operator+ (FloatLanes a, FloatLanes b) noexcept
+    {
+        return each (a, b, [] (float x, float y) { return x + y; });
+    }
+    friend FloatLanes operator- (FloatLanes a, FloatLanes b) noexcept
+    {
+        return each (a, b, [] (float x, float y) { return x - y; });
+    }
+    friend FloatLanes operator* (FloatLanes a, FloatLanes b) noexcept
+    {
+        return each (a, b, [] (float x, float y) { return x * y; });
+    }
+    friend FloatLanes operator/ (FloatLanes a, FloatLanes b) noexcept
+    {
+        return each (a, b, [] (float x, float y) { return x / y; });
+    }
 
     static FloatLanes max (FloatLanes a, FloatLanes b) noexcept { return each (a, b, larger); }
 
     static FloatLanes kept (FloatLanes x) noexcept { return x; }
-    FloatLanes magnitude (FloatLanes) const noexcept { return each (*this, *this, [] (float x, float) { return std::abs (x); }); }
-    FloatLanes orderedOrZero() const noexcept { return each (*this, *this, [] (float x, float) { return x != x ? 0.0f : x; }); }
+    FloatLanes magnitude (FloatLanes) const noexcept
+    {
+        return each (*this, *this, [] (float x, float) { return std::abs (x); });
+    }
+    FloatLanes orderedOrZero() const noexcept
+    {
+        return each (*this, *this, [] (float x, float) { return x != x ? 0.0f : x; });
+    }
 
     // Written as SSE's max and min compare, so a lane holds what it would there.
     FloatLanes clampedTo (FloatLanes low, FloatLanes high) const noexcept

@@ -11,16 +11,10 @@ constexpr float floorDecibels = -100.0f;
 constexpr float log2Of10Over20 = 0.1660964f;
 
 // 10^(d / 20), written as a power of two in single precision.
-float powerGain (float decibels) noexcept
-{
-    return std::exp2 (decibels * log2Of10Over20);
-}
+float powerGain (float decibels) noexcept { return std::exp2 (decibels * log2Of10Over20); }
 } // namespace
 
-float decibelsToGain (float decibels) noexcept
-{
-    return decibels > floorDecibels ? powerGain (decibels) : 0.0f;
-}
+float decibelsToGain (float decibels) noexcept { return decibels > floorDecibels ? powerGain (decibels) : 0.0f; }
 
 float gainFromNormalised (float start, float end, float normalised) noexcept
 {

@@ -4,12 +4,12 @@
 // attributes and the editor's attachments, so they are written here only.
 namespace ParameterIds
 {
-inline constexpr const char* gain        = "parGain";
+inline constexpr const char* gain = "parGain";
 inline constexpr const char* stereoWidth = "parStereoWidth";
-inline constexpr const char* loudType    = "parLoudType";
-inline constexpr const char* active      = "parActive";
-inline constexpr const char* air         = "parAir";
-inline constexpr const char* bass        = "parBass";
+inline constexpr const char* loudType = "parLoudType";
+inline constexpr const char* active = "parActive";
+inline constexpr const char* air = "parAir";
+inline constexpr const char* bass = "parBass";
 
 // In the order the processor creates them, which is the host's order too.
 inline constexpr const char* all[] = { gain, stereoWidth, loudType, active, air, bass };

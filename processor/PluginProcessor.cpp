@@ -6,18 +6,14 @@
 
 namespace
 {
-juce::ParameterID idOf (const char* parameterID)
-{
-    return { parameterID, 1 };
-}
+juce::ParameterID idOf (const char* parameterID) { return { parameterID, 1 }; }
 } // namespace
 
 VelmorinAudioProcessor::VelmorinAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr),
-      unitRange (0.0f, 1.0f, 0.0f, 1.0f),
+      parameters (*this, nullptr), unitRange (0.0f, 1.0f, 0.0f, 1.0f),
       gainRange (-100.0f, 12.0f, GainMapping::gainFromNormalised, GainMapping::gainToNormalised),
       widthRange (0.0f, 100.0f, 1.0f, 1.0f)
 {
@@ -41,10 +37,14 @@ void VelmorinAudioProcessor::createParameters()
 {
     using Float = juce::AudioParameterFloat;
 
-    parameters.createAndAddParameter (std::make_unique<Float> (idOf (ParameterIds::gain), "Gain", gainRange, 0.0f, "dB"));
-    parameters.createAndAddParameter (std::make_unique<Float> (idOf (ParameterIds::stereoWidth), "Stereo Width", widthRange, 50.0f, "%"));
-    parameters.createAndAddParameter (std::make_unique<juce::AudioParameterInt> (idOf (ParameterIds::loudType), "Loud Type", 1, 5, 1));
-    parameters.createAndAddParameter (std::make_unique<Float> (idOf (ParameterIds::active), "Active", unitRange, 0.5f, "BOOL"));
+    parameters.createAndAddParameter (
+        std::make_unique<Float> (idOf (ParameterIds::gain), "Gain", gainRange, 0.0f, "dB"));
+    parameters.createAndAddParameter (
+        std::make_unique<Float> (idOf (ParameterIds::stereoWidth), "Stereo Width", widthRange, 50.0f, "%"));
+    parameters.createAndAddParameter (
+        std::make_unique<juce::AudioParameterInt> (idOf (ParameterIds::loudType), "Loud Type", 1, 5, 1));
+    parameters.createAndAddParameter (
+        std::make_unique<Float> (idOf (ParameterIds::active), "Active", unitRange, 0.5f, "BOOL"));
     parameters.createAndAddParameter (std::make_unique<Float> (idOf (ParameterIds::air), "Air", unitRange, 0.0f));
     parameters.createAndAddParameter (std::make_unique<Float> (idOf (ParameterIds::bass), "Bass", unitRange, 0.0f));
 }
@@ -90,10 +90,7 @@ float VelmorinAudioProcessor::getParameterValue (juce::String parameterID, juce:
 
 const juce::String VelmorinAudioProcessor::getName() const { return "Velmorin"; }
 
-void VelmorinAudioProcessor::prepareToPlay (double sampleRate, int)
-{
-    engine.prepare (sampleRate);
-}
+void VelmorinAudioProcessor::prepareToPlay (double sampleRate, int) { engine.prepare (sampleRate); }
 
 void VelmorinAudioProcessor::releaseResources() {}
 
@@ -135,12 +132,6 @@ bool VelmorinAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
 
 bool VelmorinAudioProcessor::hasEditor() const { return true; }
 
-juce::AudioProcessorEditor* VelmorinAudioProcessor::createEditor()
-{
-    return new VelmorinAudioProcessorEditor (*this);
-}
+juce::AudioProcessorEditor* VelmorinAudioProcessor::createEditor() { return new VelmorinAudioProcessorEditor (*this); }
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new VelmorinAudioProcessor();
-}
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new VelmorinAudioProcessor(); }

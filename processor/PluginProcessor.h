@@ -8,8 +8,7 @@
 /** The plug-in: one stereo bus in, one stereo bus out, six parameters driving
     the StereoEngine, and the saved state.
 */
-class VelmorinAudioProcessor : public juce::AudioProcessor,
-                               public juce::AudioProcessorValueTreeState::Listener
+class VelmorinAudioProcessor : public juce::AudioProcessor, public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     VelmorinAudioProcessor();

@@ -58,12 +58,13 @@ void resizeOpenEditor (VelmorinAudioProcessor& processor, int height)
     // The editor belongs to the message thread: look it up and size it there.
     // The height is the one just loaded; the editor's next paint would
     // otherwise overwrite it with its old size before the message arrives.
-    juce::MessageManager::callAsync ([weakProcessor = juce::WeakReference<VelmorinAudioProcessor> (&processor), height]
-    {
-        if (auto* target = weakProcessor.get())
-            if (auto* editor = target->getActiveEditor())
-                resizeEditorAfterLoad (*editor, height);
-    });
+    juce::MessageManager::callAsync (
+        [weakProcessor = juce::WeakReference<VelmorinAudioProcessor> (&processor), height]
+        {
+            if (auto* target = weakProcessor.get())
+                if (auto* editor = target->getActiveEditor())
+                    resizeEditorAfterLoad (*editor, height);
+        });
 }
 } // namespace
 
@@ -139,9 +140,10 @@ void VelmorinAudioProcessor::readStateFromXml (const juce::XmlElement* xml)
     for (auto* parameterID : ParameterIds::all)
     {
         auto& parameter = *parameters.getParameter (parameterID);
-        applySavedValue (parameter, xml->hasAttribute (parameterID)
-                                        ? StateBlock::readDouble (xml->getStringAttribute (parameterID))
-                                        : (double) parameter.getValue());
+        applySavedValue (parameter,
+                         xml->hasAttribute (parameterID)
+                             ? StateBlock::readDouble (xml->getStringAttribute (parameterID))
+                             : (double) parameter.getValue());
     }
 }
 
@@ -156,11 +158,16 @@ void VelmorinAudioProcessor::loadLegacyState (const char* block)
 
 float VelmorinAudioProcessor::legacyParameterValue (const char* block, const juce::String& parameterID)
 {
-    if (parameterID == ParameterIds::active)      return StateBlock::readLegacyFloat (block, legacyActiveOffset);
-    if (parameterID == ParameterIds::gain)        return StateBlock::readLegacyFloat (block, legacyGainOffset);
-    if (parameterID == ParameterIds::stereoWidth) return StateBlock::readLegacyFloat (block, legacyWidthOffset);
-    if (parameterID == ParameterIds::bass)        return StateBlock::readLegacyFloat (block, legacyBassOffset);
-    if (parameterID == ParameterIds::air)         return StateBlock::readLegacyFloat (block, legacyAirOffset);
+    if (parameterID == ParameterIds::active)
+        return StateBlock::readLegacyFloat (block, legacyActiveOffset);
+    if (parameterID == ParameterIds::gain)
+        return StateBlock::readLegacyFloat (block, legacyGainOffset);
+    if (parameterID == ParameterIds::stereoWidth)
+        return StateBlock::readLegacyFloat (block, legacyWidthOffset);
+    if (parameterID == ParameterIds::bass)
+        return StateBlock::readLegacyFloat (block, legacyBassOffset);
+    if (parameterID == ParameterIds::air)
+        return StateBlock::readLegacyFloat (block, legacyAirOffset);
 
     if (parameterID == ParameterIds::loudType)
     {

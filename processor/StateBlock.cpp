@@ -33,7 +33,7 @@ bool containsIgnoringCase (const char* text, int size, const char* word)
 
         while (matched < wordSize
                && juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (unsigned char) text[start + matched])
-                      == juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (unsigned char) word[matched]))
+                   == juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (unsigned char) word[matched]))
             ++matched;
 
         if (matched == wordSize)
@@ -111,10 +111,7 @@ class DocumentShape
 public:
     DocumentShape (const char* textToScan, int sizeToScan) : text (textToScan), size (sizeToScan) {}
 
-    bool isWhole()
-    {
-        return skipMisc() && element (1) && skipMisc() && position == size;
-    }
+    bool isWhole() { return skipMisc() && element (1) && skipMisc() && position == size; }
 
 private:
     bool startsWith (const char* prefix) const
@@ -171,8 +168,8 @@ private:
 
     static bool isNameChar (char c)
     {
-        return (unsigned char) c >= 0x80 || juce::CharacterFunctions::isLetterOrDigit (c)
-            || c == '_' || c == '-' || c == ':' || c == '.';
+        return (unsigned char) c >= 0x80 || juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-'
+            || c == ':' || c == '.';
     }
 
     // The name at the current position, empty if there is none.
@@ -323,10 +320,8 @@ std::unique_ptr<juce::XmlElement> StateBlock::readXml (const void* data, int siz
     if (const auto* zero = static_cast<const char*> (std::memchr (text, 0, (size_t) textSize)))
         textSize = (int) (zero - text);
 
-    if (textSize == 0 || textSize > maxStateTextSize
-        || ! juce::CharPointer_UTF8::isValidString (text, textSize)
-        || ! isSafeToParse (text, textSize)
-        || ! DocumentShape (text, textSize).isWhole())
+    if (textSize == 0 || textSize > maxStateTextSize || ! juce::CharPointer_UTF8::isValidString (text, textSize)
+        || ! isSafeToParse (text, textSize) || ! DocumentShape (text, textSize).isWhole())
         return {};
 
     // The same text that juce::AudioProcessor::getXmlFromBinary parses, read
@@ -342,8 +337,7 @@ std::unique_ptr<juce::XmlElement> StateBlock::readXml (const void* data, int siz
 
 bool StateBlock::hasXmlMagic (const void* data, int sizeInBytes)
 {
-    return data != nullptr && sizeInBytes >= 4
-        && juce::ByteOrder::littleEndianInt (data) == binaryXmlMagic;
+    return data != nullptr && sizeInBytes >= 4 && juce::ByteOrder::littleEndianInt (data) == binaryXmlMagic;
 }
 
 float StateBlock::readLegacyFloat (const char* block, int offset)

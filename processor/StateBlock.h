@@ -17,7 +17,7 @@ inline constexpr const char* tag = "VLMR_3";
 inline constexpr const char* heightAttribute = "uiHeight";
 
 inline constexpr int legacyBlockSize = 200;
-inline constexpr int legacyBundleSize = 3204;    // a 4-byte header, then the legacy block
+inline constexpr int legacyBundleSize = 3204; // a 4-byte header, then the legacy block
 inline constexpr int legacyBundleOffset = 4;
 
 /** Whether the block begins with the magic of JUCE's binary XML form. Such a

@@ -7,7 +7,7 @@
 #if defined(_MSC_VER)
  #define VELMORIN_RARELY_CALLED __declspec(noinline)
 #else
- #define VELMORIN_RARELY_CALLED __attribute__((noinline, cold))
+ #define VELMORIN_RARELY_CALLED __attribute__ ((noinline, cold))
 #endif
 
 namespace
@@ -102,10 +102,10 @@ struct Shaper
     {
         switch (mode)
         {
-            case 1:  return shape<1> (x);
-            case 2:  return shape<2> (x);
-            case 3:  return shape<3> (x);
-            case 4:  return shape<4> (x);
+            case 1: return shape<1> (x);
+            case 2: return shape<2> (x);
+            case 3: return shape<3> (x);
+            case 4: return shape<4> (x);
             default: return shape<0> (x);
         }
     }
@@ -146,8 +146,8 @@ struct PendingClips
 // ±1 and comes out of the clip as ±1, as a finite overload would have. Only a
 // channel whose width result is out of bounds is replaced; everything else is
 // stored exactly as computed. Gives the slot's bit if it now holds clips.
-VELMORIN_RARELY_CALLED unsigned settleFrames (float* left, float* right, int j, int count,
-                                              float sideFactor, float level, PendingClips* clipSlots) noexcept
+VELMORIN_RARELY_CALLED unsigned settleFrames (float* left, float* right, int j, int count, float sideFactor,
+                                              float level, PendingClips* clipSlots) noexcept
 {
     const int slot = (j / 4) & 3;
     auto& clips = clipSlots[slot];
@@ -186,9 +186,9 @@ bool inUnitRange (float x) noexcept { return x >= 0.0f && x <= 1.0f; }
 
 bool bandsGiveNumbers (const StereoEngine& engine) noexcept
 {
-    return inUnitRange (engine.bassCoef) && inUnitRange (engine.bassCoefInv)
-           && inUnitRange (engine.airCoef) && inUnitRange (engine.airCoefInv)
-           && std::abs (engine.bassAmount) <= 2.0f && std::abs (engine.airAmount) <= 10.0f;
+    return inUnitRange (engine.bassCoef) && inUnitRange (engine.bassCoefInv) && inUnitRange (engine.airCoef)
+        && inUnitRange (engine.airCoefInv) && std::abs (engine.bassAmount) <= 2.0f
+        && std::abs (engine.airAmount) <= 10.0f;
 }
 
 // The stages of the chain over one block, on the output buffer in place,
@@ -202,8 +202,7 @@ struct Stages
     Stages (const StereoEngine& engine, float* leftChannel, float* rightChannel, PendingClips* slots) noexcept
         : left (leftChannel), right (rightChannel),
           // Read once, so the side factor and the level follow the same value.
-          width (engine.width.load (std::memory_order_relaxed)),
-          sideFactor (sideFactorFor (width)),
+          width (engine.width.load (std::memory_order_relaxed)), sideFactor (sideFactorFor (width)),
           level (levelFor (width, engine.gain.load (std::memory_order_relaxed))),
           widthLanes { FloatLanes::both (sideFactor), Shaper::constant (0.5f), FloatLanes::both (level),
                        Shaper::constant (quickLimit) },
@@ -212,8 +211,8 @@ struct Stages
           bassAmount (FloatLanes::both (engine.bassAmount)), airAmount (FloatLanes::both (engine.airAmount)),
           denormalOffset (FloatLanes::both (engine.denormalOffset)), loudMode (engine.loudMode),
           bassLow (FloatLanes::pair (engine.bassLowLeft, engine.bassLowRight)),
-          airLow (FloatLanes::pair (engine.airLowLeft, engine.airLowRight)),
-          clipSlots (slots), guardNaN (! bandsGiveNumbers (engine))
+          airLow (FloatLanes::pair (engine.airLowLeft, engine.airLowRight)), clipSlots (slots),
+          guardNaN (! bandsGiveNumbers (engine))
     {
     }
 
@@ -371,10 +370,10 @@ struct Stages
 
         switch (modes[0])
         {
-            case 1:  shapeFourIn<1> (j); break;
-            case 2:  shapeFourIn<2> (j); break;
-            case 3:  shapeFourIn<3> (j); break;
-            case 4:  shapeFourIn<4> (j); break;
+            case 1: shapeFourIn<1> (j); break;
+            case 2: shapeFourIn<2> (j); break;
+            case 3: shapeFourIn<3> (j); break;
+            case 4: shapeFourIn<4> (j); break;
             default: shapeFourIn<0> (j); break;
         }
     }

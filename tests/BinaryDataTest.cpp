@@ -26,8 +26,7 @@ const Resource resources[] = {
       BinaryData::BowlbyOneSCRegular_ttfSize },
     { "HorizontalSlider_png", "HorizontalSlider.png", BinaryData::HorizontalSlider_png,
       BinaryData::HorizontalSlider_pngSize },
-    { "VerticalSlider_png", "VerticalSlider.png", BinaryData::VerticalSlider_png,
-      BinaryData::VerticalSlider_pngSize },
+    { "VerticalSlider_png", "VerticalSlider.png", BinaryData::VerticalSlider_png, BinaryData::VerticalSlider_pngSize },
 };
 } // namespace
 

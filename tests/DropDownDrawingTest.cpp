@@ -25,10 +25,7 @@ void setPanelColours (juce::LookAndFeel& laf)
     laf.setColour (juce::ComboBox::arrowColourId, PanelDesign::boxArrow);
 }
 
-juce::Image blankImage (int width, int height)
-{
-    return juce::Image (juce::Image::ARGB, width, height, true);
-}
+juce::Image blankImage (int width, int height) { return juce::Image (juce::Image::ARGB, width, height, true); }
 
 juce::Image render (int width, int height, const std::function<void (juce::Graphics&)>& draw)
 {
@@ -66,7 +63,7 @@ juce::Colour strongestInk (const juce::Image& image, juce::Rectangle<int> region
     auto distance = [background] (juce::Colour c)
     {
         return std::abs (c.getAlpha() - background.getAlpha()) + std::abs (c.getRed() - background.getRed())
-             + std::abs (c.getGreen() - background.getGreen()) + std::abs (c.getBlue() - background.getBlue());
+            + std::abs (c.getGreen() - background.getGreen()) + std::abs (c.getBlue() - background.getBlue());
     };
 
     auto strongest = background;
@@ -100,8 +97,9 @@ void saveForInspection (const juce::Image& image, const char* fileName)
         auto file = juce::File (dir).getChildFile (fileName);
         file.deleteFile();
         juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (
-            image.rescaled (image.getWidth() * 4, image.getHeight() * 4, juce::Graphics::lowResamplingQuality), out);
+        juce::PNGImageFormat().writeImageToStream (image.rescaled (image.getWidth() * 4, image.getHeight() * 4,
+                                                                   juce::Graphics::lowResamplingQuality),
+                                                   out);
     }
 }
 
@@ -142,7 +140,8 @@ protected:
     juce::Image renderItem (const juce::PopupMenu::Item& item, juce::Rectangle<int> area, bool highlighted,
                             int imageWidth, int imageHeight)
     {
-        return render (imageWidth, imageHeight, [&] (juce::Graphics& g)
+        return render (imageWidth, imageHeight,
+                       [&] (juce::Graphics& g)
                        { laf.drawPopupMenuItemWithOptions (g, area, highlighted, item, juce::PopupMenu::Options()); });
     }
 
@@ -151,7 +150,8 @@ protected:
     juce::Image referenceText (const juce::String& text, float fontHeight, juce::Rectangle<int> textArea,
                                int imageWidth, int imageHeight)
     {
-        return render (imageWidth, imageHeight, [&] (juce::Graphics& g)
+        return render (imageWidth, imageHeight,
+                       [&] (juce::Graphics& g)
                        {
                            g.setColour (PanelDesign::menuText);
                            g.setFont (laf.embeddedFont.withHeight (fontHeight));
@@ -215,7 +215,7 @@ TEST_F (DropDownDrawing, ArrowIsAChevronNearTheRightEdgeWhateverTheButtonState)
     struct Case
     {
         int height;
-        juce::Rectangle<int> expectedInk;  // pixels touched by the 2-wide stroke
+        juce::Rectangle<int> expectedInk; // pixels touched by the 2-wide stroke
     };
 
     // 140 wide: (123, half - 2) -> (130, half + 3) -> (137, half - 2), half = height / 2.
@@ -225,9 +225,11 @@ TEST_F (DropDownDrawing, ArrowIsAChevronNearTheRightEdgeWhateverTheButtonState)
         LoudTypeBox loudType (laf);
         loudType.box.setColour (juce::ComboBox::backgroundColourId, juce::Colours::transparentBlack);
 
-        const auto idle = render (140, c.height, [&] (juce::Graphics& g)
+        const auto idle = render (140, c.height,
+                                  [&] (juce::Graphics& g)
                                   { laf.drawComboBox (g, 140, c.height, false, 131, 0, 9, c.height, loudType.box); });
-        const auto pressed = render (140, c.height, [&] (juce::Graphics& g)
+        const auto pressed = render (140, c.height,
+                                     [&] (juce::Graphics& g)
                                      { laf.drawComboBox (g, 140, c.height, true, 0, 0, 140, c.height, loudType.box); });
 
         EXPECT_EQ (inkBounds (idle, idle.getBounds()), c.expectedInk);
@@ -248,7 +250,8 @@ TEST_F (DropDownDrawing, ArrowFadesWhenTheBoxOrAParentIsDisabled)
 
     for (const auto& c : { Case { true, true, 230 }, Case { false, true, 51 }, Case { true, false, 51 } })
     {
-        SCOPED_TRACE (juce::String (c.boxEnabled ? "box on" : "box off") + (c.parentEnabled ? ", parent on" : ", parent off"));
+        SCOPED_TRACE (juce::String (c.boxEnabled ? "box on" : "box off")
+                      + (c.parentEnabled ? ", parent on" : ", parent off"));
         LoudTypeBox loudType (laf);
         juce::Component parent;
         parent.addAndMakeVisible (loudType.box);
@@ -256,8 +259,9 @@ TEST_F (DropDownDrawing, ArrowFadesWhenTheBoxOrAParentIsDisabled)
         loudType.box.setEnabled (c.boxEnabled);
         parent.setEnabled (c.parentEnabled);
 
-        const auto image = render (140, 48, [&] (juce::Graphics& g)
-                                   { laf.drawComboBox (g, 140, 48, false, 131, 0, 9, 48, loudType.box); });
+        const auto image =
+            render (140, 48,
+                    [&] (juce::Graphics& g) { laf.drawComboBox (g, 140, 48, false, 131, 0, 9, 48, loudType.box); });
 
         // (126, 24) lies wholly inside the stroke from (123, 22) to (130, 27).
         EXPECT_EQ (image.getPixelAt (126, 24), PanelDesign::boxArrow.withAlpha (c.alpha));
@@ -302,8 +306,8 @@ TEST_F (DropDownDrawing, LabelBoundsFollowTheBoxSizeAndNeverGoNegative)
     LoudTypeBox loudType (laf);
     juce::Label label;
 
-    for (const auto& c : { Case { 140, 48, { 1, 1, 130, 45 } }, Case { 140, 47, { 1, 1, 130, 44 } },
-                           Case { 8, 2, { 1, 1, 0, 0 } } })
+    for (const auto& c :
+         { Case { 140, 48, { 1, 1, 130, 45 } }, Case { 140, 47, { 1, 1, 130, 44 } }, Case { 8, 2, { 1, 1, 0, 0 } } })
     {
         loudType.box.setSize (c.width, c.height);
         laf.positionComboBoxText (loudType.box, label);
@@ -320,7 +324,8 @@ TEST_F (DropDownDrawing, LabelTextFillsTheTextAreaInTheEmbeddedTypeface)
     saveForInspection (box, "box-closed-label.png");
 
     const auto drawn = label.createComponentSnapshot (label.getLocalBounds());
-    const auto expected = render (130, 45, [&] (juce::Graphics& g)
+    const auto expected = render (130, 45,
+                                  [&] (juce::Graphics& g)
                                   {
                                       g.setColour (PanelDesign::boxText);
                                       g.setFont (laf.embeddedFont.withHeight (43.0f));
@@ -349,7 +354,8 @@ TEST_F (DropDownDrawing, LabelFontOnlyDecidesHowManyLinesTheTextMayTake)
 
     auto expectedFor = [&] (int lines)
     {
-        return render (130, 45, [&] (juce::Graphics& g)
+        return render (130, 45,
+                       [&] (juce::Graphics& g)
                        {
                            g.setColour (juce::Colours::black);
                            g.setFont (laf.embeddedFont.withHeight (43.0f));
@@ -384,7 +390,8 @@ TEST_F (DropDownDrawing, DisabledLabelHalvesTheTextAlpha)
         auto& label = loudType.label();
 
         const auto drawn = label.createComponentSnapshot (label.getLocalBounds());
-        EXPECT_EQ (strongestInk (drawn, drawn.getBounds(), {}), PanelDesign::boxText.withAlpha (juce::uint8 (enabled ? 255 : 128)))
+        EXPECT_EQ (strongestInk (drawn, drawn.getBounds(), {}),
+                   PanelDesign::boxText.withAlpha (juce::uint8 (enabled ? 255 : 128)))
             << (enabled ? "enabled" : "disabled");
     }
 }
@@ -394,7 +401,7 @@ TEST_F (DropDownDrawing, LabelWithoutRoomOrTextDrawsOnlyBackgroundAndOutline)
     struct Case
     {
         const char* text;
-        int height;  // 2 leaves a text area of height 0
+        int height; // 2 leaves a text area of height 0
     };
 
     const juce::Colour background (0xff203040), outline (0xff00ff00);
@@ -427,11 +434,12 @@ TEST_F (DropDownDrawing, ItemTextIsNineTenthsOfTheItemHeightAfterAFixedIconColum
     {
         int itemHeight;
         float fontHeight;
-        int textX;  // 1 for the inset plus the icon column, roundToInt of the font height
+        int textX; // 1 for the inset plus the icon column, roundToInt of the font height
     };
 
     // 40.5 and 31.5 both go to the even neighbour.
-    for (const auto& c : { Case { 45, 40.5f, 41 }, Case { 44, 39.6f, 41 }, Case { 35, 31.5f, 33 }, Case { 20, 18.0f, 19 } })
+    for (const auto& c :
+         { Case { 45, 40.5f, 41 }, Case { 44, 39.6f, 41 }, Case { 35, 31.5f, 33 }, Case { 20, 18.0f, 19 } })
     {
         SCOPED_TRACE (c.itemHeight);
 
@@ -459,7 +467,7 @@ TEST_F (DropDownDrawing, TickSitsInTheMiddleThreeFifthsOfTheIconColumn)
     for (const int itemHeight : { 45, 44 })
     {
         SCOPED_TRACE (itemHeight);
-        auto item = juce::PopupMenu::Item().setID (3).setTicked (true);  // no text: only the tick shows
+        auto item = juce::PopupMenu::Item().setID (3).setTicked (true); // no text: only the tick shows
         const auto drawn = renderItem (item, { 10, 5, 140, itemHeight }, false, 160, 60);
 
         // Column (11, 6, 40, h - 2): the tick is fitted into x 19 to 43 and
@@ -486,8 +494,8 @@ TEST_F (DropDownDrawing, HighlightFillsTheItemEvenWhenInactiveAndOverridesItsOwn
         const char* name;
         bool highlighted, active;
         std::optional<juce::Colour> ownColour;
-        juce::Colour fill;   // what the item's inset rectangle shows under the ink
-        juce::Colour ink;    // tick and text at full coverage
+        juce::Colour fill; // what the item's inset rectangle shows under the ink
+        juce::Colour ink;  // tick and text at full coverage
     };
 
     const Case cases[] = {
@@ -507,7 +515,8 @@ TEST_F (DropDownDrawing, HighlightFillsTheItemEvenWhenInactiveAndOverridesItsOwn
             item.setColour (*c.ownColour);
 
         const auto drawn = renderItem (item, { 0, 0, 140, 45 }, c.highlighted, 140, 45);
-        saveForInspection (drawn, (juce::String ("item-") + juce::String (c.name).replaceCharacter (' ', '-') + ".png").toRawUTF8());
+        saveForInspection (
+            drawn, (juce::String ("item-") + juce::String (c.name).replaceCharacter (' ', '-') + ".png").toRawUTF8());
 
         // The fill is the area less 1 on every side.
         EXPECT_EQ (drawn.getPixelAt (0, 0), juce::Colour());
@@ -559,7 +568,7 @@ TEST_F (DropDownDrawing, SubMenuArrowIsAnOpenChevronAtTheRightEnd)
     saveForInspection (drawn, "item-sub-menu.png");
 
     const auto ascent = laf.getPopupMenuFont().getAscent();
-    const auto arrowX = 139 - (int) (0.6f * ascent);  // right of the 1-unit inset, less the arrow's strip
+    const auto arrowX = 139 - (int) (0.6f * ascent); // right of the 1-unit inset, less the arrow's strip
 
     const auto arrow = inkBounds (drawn, { arrowX - 2, 0, 140 - (arrowX - 2), 45 });
     EXPECT_NEAR (arrow.getX(), arrowX - 1, 1);
@@ -600,7 +609,9 @@ TEST_F (DropDownDrawing, ItemNarrowerThanItsIconColumnDrawsNoText)
 
     // Fill (1, 1, 28, 43); the column takes all of it, the text gets width 0.
     EXPECT_EQ (inkBounds (drawn, drawn.getBounds()), juce::Rectangle<int> (1, 1, 28, 43));
-    EXPECT_EQ (strongestInk (drawn, { 1, 1, 28, 43 }, PanelDesign::menuHighlightBackground), PanelDesign::menuHighlightText) << "only the tick is drawn";
+    EXPECT_EQ (strongestInk (drawn, { 1, 1, 28, 43 }, PanelDesign::menuHighlightBackground),
+               PanelDesign::menuHighlightText)
+        << "only the tick is drawn";
     EXPECT_TRUE (inkBounds (drawn, { 24, 1, 5, 43 }, PanelDesign::menuHighlightBackground).isEmpty());
 }
 
@@ -609,7 +620,7 @@ TEST_F (DropDownDrawing, SeparatorIsADarkAndALightHairline)
     struct Case
     {
         int height;
-        int darkRow;                   // relative to the area's top
+        int darkRow; // relative to the area's top
         std::optional<int> lightRow;
     };
 
@@ -620,7 +631,7 @@ TEST_F (DropDownDrawing, SeparatorIsADarkAndALightHairline)
         SCOPED_TRACE (c.height);
         juce::PopupMenu::Item separator;
         separator.isSeparator = true;
-        separator.isTicked = true;  // a separator reads nothing but its area
+        separator.isTicked = true; // a separator reads nothing but its area
 
         const juce::Rectangle<int> area (10, 20, 100, c.height);
         const auto drawn = renderItem (separator, area, true, 130, 40);
@@ -659,14 +670,17 @@ TEST_F (DropDownDrawing, LoudTypeListRendersEachItemInItsOwnRow)
 
     // "dist 1" is highlighted: white inset fill, red text.
     const auto highlightedRow = juce::Rectangle<int> (border, border + 3 * itemHeight, width - 2 * border, itemHeight);
-    EXPECT_EQ (image.getPixelAt (highlightedRow.getX() + 1, highlightedRow.getY() + 1), PanelDesign::menuHighlightBackground);
-    EXPECT_EQ (strongestInk (image, highlightedRow.reduced (1), PanelDesign::menuHighlightBackground), PanelDesign::menuHighlightText);
+    EXPECT_EQ (image.getPixelAt (highlightedRow.getX() + 1, highlightedRow.getY() + 1),
+               PanelDesign::menuHighlightBackground);
+    EXPECT_EQ (strongestInk (image, highlightedRow.reduced (1), PanelDesign::menuHighlightBackground),
+               PanelDesign::menuHighlightText);
 
     // Every other row shows black ink on the list's purple.
     const auto& purple = PanelDesign::menuBackground;
     for (int row : { 0, 1, 2, 4 })
     {
-        const juce::Rectangle<int> area (border + 1, border + row * itemHeight + 1, width - 2 * border - 2, itemHeight - 2);
+        const juce::Rectangle<int> area (border + 1, border + row * itemHeight + 1, width - 2 * border - 2,
+                                         itemHeight - 2);
         EXPECT_EQ (image.getPixelAt (area.getRight() - 1, area.getY()), purple) << row;
         EXPECT_EQ (strongestInk (image, area, purple), PanelDesign::menuText) << row;
     }

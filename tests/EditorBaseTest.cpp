@@ -17,7 +17,15 @@ namespace
 {
 using EditorBaseTest = PanelFixture;
 
-enum class Look { none, rotary, verticalSlider, horizontalSlider, combo, other };
+enum class Look
+{
+    none,
+    rotary,
+    verticalSlider,
+    horizontalSlider,
+    combo,
+    other
+};
 
 Look lookOf (juce::Component& child)
 {
@@ -191,14 +199,16 @@ TEST_F (EditorBaseTest, ControlsOpenAtTheParametersCurrentValues)
 
 TEST_F (EditorBaseTest, ParameterChangesFromAnotherThreadMoveTheControls)
 {
-    std::thread automation ([this] {
-        setRealValue (processor, ParameterIds::gain, -3.0f);
-        setRealValue (processor, ParameterIds::stereoWidth, 30.0f);
-        setRealValue (processor, ParameterIds::air, 0.25f);
-        setRealValue (processor, ParameterIds::bass, 0.75f);
-        setRealValue (processor, ParameterIds::active, 0.0f);
-        setRealValue (processor, ParameterIds::loudType, 5.0f);
-    });
+    std::thread automation (
+        [this]
+        {
+            setRealValue (processor, ParameterIds::gain, -3.0f);
+            setRealValue (processor, ParameterIds::stereoWidth, 30.0f);
+            setRealValue (processor, ParameterIds::air, 0.25f);
+            setRealValue (processor, ParameterIds::bass, 0.75f);
+            setRealValue (processor, ParameterIds::active, 0.0f);
+            setRealValue (processor, ParameterIds::loudType, 5.0f);
+        });
     automation.join();
 
     EXPECT_TRUE (pumpUntil ([this] { return loudTypeBox().getSelectedId() == 5; }));
@@ -252,7 +262,10 @@ TEST_F (EditorBaseTest, ControlChangesReachTheParametersAndTheHost)
 TEST_F (EditorBaseTest, DoubleClickValueIsTheParametersDeclaredDefault)
 {
     const std::pair<const char*, double> table[] {
-        { ParameterIds::gain, 0.0 }, { ParameterIds::stereoWidth, 50.0 }, { ParameterIds::air, 0.0 }, { ParameterIds::bass, 0.0 },
+        { ParameterIds::gain, 0.0 },
+        { ParameterIds::stereoWidth, 50.0 },
+        { ParameterIds::air, 0.0 },
+        { ParameterIds::bass, 0.0 },
     };
 
     for (auto [id, declaredDefault] : table)
@@ -267,7 +280,8 @@ TEST_F (EditorBaseTest, BackgroundShowsWhereNoChildCoversIt)
     const auto background = juce::ImageCache::getFromMemory (BinaryData::Backround_png, BinaryData::Backround_pngSize);
     const auto snapshot = panel.createComponentSnapshot (panel.getLocalBounds());
 
-    for (auto point : { juce::Point<int> (600, 100), { 20, 950 }, { 1000, 1000 }, { 950, 500 }, { 500, 885 }, { 300, 20 } })
+    for (auto point :
+         { juce::Point<int> (600, 100), { 20, 950 }, { 1000, 1000 }, { 950, 500 }, { 500, 885 }, { 300, 20 } })
         EXPECT_EQ (snapshot.getPixelAt (point.x, point.y).getARGB(), background.getPixelAt (point.x, point.y).getARGB())
             << point.toString();
 }
@@ -302,8 +316,8 @@ TEST_F (EditorBaseTest, BackgroundAtTheWindowsScaleIsTheScaledBackground)
                 for (int x = 0; x < side; ++x)
                 {
                     const auto p = shown.getPixelAt (x, y), q = direct.getPixelAt (x, y);
-                    worst = juce::jmax (worst, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                        std::abs (p.getBlue() - q.getBlue()));
+                    worst = juce::jmax (worst, std::abs (p.getRed() - q.getRed()),
+                                        std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()));
                 }
             EXPECT_LE (worst, 2);
         }

@@ -44,6 +44,9 @@ struct WindowFixture : ::testing::Test
         return window.editor->getLocalPoint (&panel, design.toFloat()).toInt();
     }
 
-    juce::Slider& slider (const char* parameterID) { return dynamic_cast<juce::Slider&> (childNamed (panel, parameterID)); }
+    juce::Slider& slider (const char* parameterID)
+    {
+        return dynamic_cast<juce::Slider&> (childNamed (panel, parameterID));
+    }
 };
 } // namespace EditorTestSupport

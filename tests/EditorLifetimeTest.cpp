@@ -126,7 +126,8 @@ TEST (EditorLifetime, ClosingWithTheLoudTypeListOpen)
         auto& box = childOfType<juce::ComboBox> (window.editor.panel());
         box.showPopup();
         EXPECT_TRUE (box.isPopupActive());
-        EXPECT_TRUE (pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
+        EXPECT_TRUE (
+            pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
     }
     pumpPendingMessages();
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);

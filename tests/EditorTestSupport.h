@@ -115,10 +115,7 @@ inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5
 }
 
 /** Delivers whatever messages are pending now (the attachments' deferred updates). */
-inline void pumpPendingMessages()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-}
+inline void pumpPendingMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
 
 /** Records the begin and end gestures that reach the host, per parameter index. */
 struct GestureRecorder : juce::AudioProcessorListener

@@ -18,8 +18,7 @@ juce::Rectangle<int> boundsOfColour (const juce::Image& image, juce::Rectangle<i
     for (int y = region.getY(); y < region.getBottom(); ++y)
         for (int x = region.getX(); x < region.getRight(); ++x)
             if (matches (image.getPixelAt (x, y)))
-                found = found.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
-                                        : found.getUnion ({ x, y, 1, 1 });
+                found = found.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : found.getUnion ({ x, y, 1, 1 });
 
     return found;
 }
@@ -61,14 +60,14 @@ TEST (EditorTextButton, IdealItemSizeMeasuresTheTextAtHalfTheItemHeightAtMost)
     struct Case
     {
         int standardHeight;
-        float measuredAt;  // font height the text is measured with
+        float measuredAt; // font height the text is measured with
         int height;
     };
 
     const juce::String text ("dist 2");
 
-    for (const auto& c : { Case { 45, 10.0f, 45 }, Case { 20, 10.0f, 20 }, Case { 16, 8.0f, 16 },
-                           Case { 0, 10.0f, 5 }, Case { -3, 10.0f, 5 } })
+    for (const auto& c : { Case { 45, 10.0f, 45 }, Case { 20, 10.0f, 20 }, Case { 16, 8.0f, 16 }, Case { 0, 10.0f, 5 },
+                           Case { -3, 10.0f, 5 } })
     {
         SCOPED_TRACE (c.standardHeight);
         EditorTextButton laf;
@@ -127,7 +126,8 @@ TEST (EditorTextButton, ButtonBackgroundOnlyPicksTheColour)
     for (const auto& c : { Case { false, false, false }, Case { false, true, false }, Case { false, false, true },
                            Case { true, false, false }, Case { true, true, true } })
     {
-        SCOPED_TRACE (juce::String (c.focused ? "focused" : "") + (c.highlighted ? " highlighted" : "") + (c.down ? " down" : ""));
+        SCOPED_TRACE (juce::String (c.focused ? "focused" : "") + (c.highlighted ? " highlighted" : "")
+                      + (c.down ? " down" : ""));
 
         if (c.focused)
             button.grabKeyboardFocus();
@@ -145,7 +145,7 @@ TEST (EditorTextButton, ButtonBackgroundOnlyPicksTheColour)
         if (c.highlighted || c.down)
             expected = expected.contrasting (0.1f);
 
-        g.fillAll();  // in the colour it left selected
+        g.fillAll(); // in the colour it left selected
         EXPECT_EQ (image.getPixelAt (1, 1), expected);
     }
 }
@@ -179,8 +179,9 @@ TEST (EditorTextButton, AlertWindowGrowsBy25EachSideAndShiftsItsButtons)
 
     auto make = [] (juce::LookAndFeel& lookAndFeel)
     {
-        return std::unique_ptr<juce::AlertWindow> (lookAndFeel.createAlertWindow (
-            "Title", "Message", "OK", "Cancel", "Later", juce::MessageBoxIconType::QuestionIcon, 3, nullptr));
+        return std::unique_ptr<juce::AlertWindow> (
+            lookAndFeel.createAlertWindow ("Title", "Message", "OK", "Cancel", "Later",
+                                           juce::MessageBoxIconType::QuestionIcon, 3, nullptr));
     };
 
     const auto window = make (laf);
@@ -208,8 +209,8 @@ TEST (EditorTextButton, AlertBoxHasASquareOutlineAndAnIconBesideTheText)
         juce::MessageBoxIconType icon;
         int extraButtons;
         juce::Colour iconColour;
-        int iconSize;   // side of the icon's square, which starts at iconSize / -10
-        int textStart;  // where the text layout's area begins
+        int iconSize;  // side of the icon's square, which starts at iconSize / -10
+        int textStart; // where the text layout's area begins
     };
 
     const juce::Colour outline (0xffff0000), textBlue (0xff0000ff);
@@ -257,8 +258,10 @@ TEST (EditorTextButton, AlertBoxHasASquareOutlineAndAnIconBesideTheText)
             EXPECT_EQ (pixel.withAlpha (juce::uint8 (255)), outline) << p.toString();
         }
 
-        const auto blueText = boundsOfColour (image, image.getBounds().reduced (1), [] (juce::Colour pixel)
-                                              { return pixel.getBlue() > 100 && pixel.getRed() < 50 && pixel.getGreen() < 50; });
+        const auto blueText =
+            boundsOfColour (image, image.getBounds().reduced (1),
+                            [] (juce::Colour pixel)
+                            { return pixel.getBlue() > 100 && pixel.getRed() < 50 && pixel.getGreen() < 50; });
         EXPECT_GE (blueText.getX(), c.textStart);
         EXPECT_LE (blueText.getX(), c.textStart + 4);
         EXPECT_GE (blueText.getY(), 30);

@@ -20,7 +20,8 @@ bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<flo
 
     for (int channel = 0; channel < a.getNumChannels(); ++channel)
         if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel),
-                         sizeof (float) * (size_t) a.getNumSamples()) != 0)
+                         sizeof (float) * (size_t) a.getNumSamples())
+            != 0)
             return false;
 
     return true;
@@ -211,12 +212,23 @@ TEST (HostStandIn, AParameterChangeReachesTheEngineOnTheThreadThatMakesIt)
     };
 
     const Case cases[] = {
-        { ParameterIds::gain, 0.3f, [&] { return engine.gain == GainMapping::decibelsToGain (gainRange.convertFrom0to1 (0.3f)); } },
+        { ParameterIds::gain, 0.3f,
+          [&] { return engine.gain == GainMapping::decibelsToGain (gainRange.convertFrom0to1 (0.3f)); } },
         { ParameterIds::stereoWidth, 0.2f, [&] { return engine.width == 20.0f * 0.01f; } },
         { ParameterIds::loudType, 1.0f, [&] { return engine.loudMode == 4; } },
         { ParameterIds::active, 0.4f, [&] { return ! engine.active; } },
-        { ParameterIds::air, 0.6f, [&] { const juce::ScopedLock sl (engine.lock); return engine.air == 0.6f; } },
-        { ParameterIds::bass, 0.7f, [&] { const juce::ScopedLock sl (engine.lock); return engine.bass == 0.7f; } },
+        { ParameterIds::air, 0.6f,
+          [&]
+          {
+              const juce::ScopedLock sl (engine.lock);
+              return engine.air == 0.6f;
+          } },
+        { ParameterIds::bass, 0.7f,
+          [&]
+          {
+              const juce::ScopedLock sl (engine.lock);
+              return engine.bass == 0.7f;
+          } },
     };
 
     for (auto& c : cases)
@@ -225,12 +237,13 @@ TEST (HostStandIn, AParameterChangeReachesTheEngineOnTheThreadThatMakesIt)
         bool heldOnReturn = false;
         std::thread::id automationThread;
 
-        std::thread automation ([&]
-        {
-            automationThread = std::this_thread::get_id();
-            host.setParameterNormalised (c.id, c.normalised);
-            heldOnReturn = c.engineHoldsIt();
-        });
+        std::thread automation (
+            [&]
+            {
+                automationThread = std::this_thread::get_id();
+                host.setParameterNormalised (c.id, c.normalised);
+                heldOnReturn = c.engineHoldsIt();
+            });
         automation.join();
 
         processor.parameters.removeParameterListener (c.id, &recorder);

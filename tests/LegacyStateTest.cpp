@@ -25,9 +25,17 @@ struct LegacyBlock
         return *this;
     }
 
-    static LegacyBlock of (float active, float loudSwitch, float width, float gain, float bass, float air, float loudKind)
+    static LegacyBlock of (float active, float loudSwitch, float width, float gain, float bass, float air,
+                           float loudKind)
     {
-        return LegacyBlock().at (0, active).at (4, loudSwitch).at (8, width).at (12, gain).at (16, bass).at (20, air).at (48, loudKind);
+        return LegacyBlock()
+            .at (0, active)
+            .at (4, loudSwitch)
+            .at (8, width)
+            .at (12, gain)
+            .at (16, bass)
+            .at (20, air)
+            .at (48, loudKind);
     }
 
     /** The same block inside the 3204-byte form, at its offset 4. */
@@ -89,13 +97,8 @@ TEST (LegacyState, loudTypeFollowsTheSwitchThenTheKind)
     };
 
     const Case cases[] {
-        { 0.7f, 0.2f, 3 },
-        { 0.7f, 0.9f, 5 },
-        { 0.3f, 0.2f, 1 },
-        { 0.3f, 0.9f, 1 },
-        { 0.5f, 0.5f, 5 },
-        { 0.4999f, 0.9f, 1 },
-        { 1.0f, 0.4999f, 3 },
+        { 0.7f, 0.2f, 3 }, { 0.7f, 0.9f, 5 },    { 0.3f, 0.2f, 1 },    { 0.3f, 0.9f, 1 },
+        { 0.5f, 0.5f, 5 }, { 0.4999f, 0.9f, 1 }, { 1.0f, 0.4999f, 3 },
     };
 
     for (const auto& c : cases)
@@ -144,7 +147,8 @@ TEST (LegacyState, blockStartingWithTheXmlMagicIsNeverLegacy)
     };
 
     const std::pair<const char*, juce::MemoryBlock> cases[] {
-        { "200-byte legacy block with the magic", juce::MemoryBlock (legacyWithMagic.bytes, sizeof (legacyWithMagic.bytes)) },
+        { "200-byte legacy block with the magic",
+          juce::MemoryBlock (legacyWithMagic.bytes, sizeof (legacyWithMagic.bytes)) },
         { "3204-byte legacy form with the magic", bundleWithMagic },
         { "magic and garbage, 200 bytes", magicThenGarbage (200) },
         { "magic and garbage, 3204 bytes", magicThenGarbage (3204) },

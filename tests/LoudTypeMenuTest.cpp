@@ -75,11 +75,12 @@ TEST_F (LoudTypeMenu, ChoosingDist2WithThePointerSetsLoudTypeFive)
 
         // Hovering highlights the row: white fill, red text.
         juce::Image shown;
-        EXPECT_TRUE (pumpUntil ([&]
-                                {
-                                    shown = list->createComponentSnapshot (list->getLocalBounds());
-                                    return shown.getPixelAt (dist2.getX() + 2, dist2.getY() + 2) == highlightFill;
-                                }));
+        EXPECT_TRUE (pumpUntil (
+            [&]
+            {
+                shown = list->createComponentSnapshot (list->getLocalBounds());
+                return shown.getPixelAt (dist2.getX() + 2, dist2.getY() + 2) == highlightFill;
+            }));
         saveArtefact (shown, "loud-type-list.png");
 
         auto hasPixel = [&shown] (juce::Rectangle<int> area, juce::Colour colour)

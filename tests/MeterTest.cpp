@@ -57,11 +57,11 @@ struct MeterFixture : public ::testing::Test
         juce::Graphics g (image);
         const auto w = (float) picture.getWidth(), h = (float) picture.getHeight();
         if (rL > 0.0f)
-            g.drawImageTransformed (picture, juce::AffineTransform::scale (rL / w, 2.0f * rL / h)
-                                                 .translated (350.0f - rL, 350.0f - rL));
+            g.drawImageTransformed (
+                picture, juce::AffineTransform::scale (rL / w, 2.0f * rL / h).translated (350.0f - rL, 350.0f - rL));
         if (rR > 0.0f)
-            g.drawImageTransformed (picture, juce::AffineTransform::scale (-rR / w, 2.0f * rR / h)
-                                                 .translated (350.0f + rR, 350.0f - rR));
+            g.drawImageTransformed (
+                picture, juce::AffineTransform::scale (-rR / w, 2.0f * rR / h).translated (350.0f + rR, 350.0f - rR));
         return image;
     }
 
@@ -74,8 +74,8 @@ struct MeterFixture : public ::testing::Test
             for (int x = 0; x < a.getWidth(); ++x)
             {
                 const auto p = pa.getPixelColour (x, y), q = pb.getPixelColour (x, y);
-                result = juce::jmax (result, std::abs (p.getRed() - q.getRed()),
-                                     std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()));
+                result = juce::jmax (result, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                     std::abs (p.getBlue() - q.getBlue()));
             }
         return result;
     }
@@ -107,12 +107,12 @@ TEST_F (MeterFixture, halvesGrowFromTheCentreWithTheLevelAndTheRightOneIsMirrore
         bool clip;
     };
     const Case cases[] = {
-        { 0.0f, 0.0f, 0.0f, 0.0f, false },      // silence: nothing drawn
-        { 0.5f, 0.0f, 262.5f, 0.0f, false },    // left (87.5, 87.5, 262.5, 525)
-        { 0.0f, 0.5f, 0.0f, 262.5f, false },    // right (612.5, 87.5, -262.5, 525)
+        { 0.0f, 0.0f, 0.0f, 0.0f, false },   // silence: nothing drawn
+        { 0.5f, 0.0f, 262.5f, 0.0f, false }, // left (87.5, 87.5, 262.5, 525)
+        { 0.0f, 0.5f, 0.0f, 262.5f, false }, // right (612.5, 87.5, -262.5, 525)
         { 0.1f, 0.5f, 66.5f, 262.5f, false },
-        { 1.0f, 0.5f, 350.0f, 262.5f, true },   // a clip: only the clipping half at full size
-        { 0.5f, 1.2f, 262.5f, 350.0f, true },   // above full scale counts as full scale
+        { 1.0f, 0.5f, 350.0f, 262.5f, true }, // a clip: only the clipping half at full size
+        { 0.5f, 1.2f, 262.5f, 350.0f, true }, // above full scale counts as full scale
     };
 
     for (const auto& c : cases)
@@ -129,7 +129,7 @@ TEST_F (MeterFixture, halvesGrowFromTheCentreWithTheLevelAndTheRightOneIsMirrore
         // Nothing outside the two half-discs' boxes, whatever the pictures hold.
         const auto top = (int) std::floor (350.0f - juce::jmax (c.rL, c.rR));
         const auto box = juce::Rectangle<int>::leftTopRightBottom ((int) std::floor (350.0f - c.rL), top,
-                                                                 (int) std::ceil (350.0f + c.rR), 700 - top);
+                                                                   (int) std::ceil (350.0f + c.rR), 700 - top);
         EXPECT_FALSE (drawsOutside (image, box));
     }
 }
@@ -138,12 +138,12 @@ TEST_F (MeterFixture, clipPictureShowsOnTheClippingPaintAndTheThreeAfterItAndANe
 {
     struct Step
     {
-        bool newClip;   // the left peak is set to full scale before this paint
+        bool newClip; // the left peak is set to full scale before this paint
         bool showsClip;
     };
     const Step steps[] = {
-        { true, true }, { false, true }, { false, true }, { true, true },
-        { false, true }, { false, true }, { false, true }, { false, false }, { false, false },
+        { true, true },  { false, true }, { false, true },  { true, true },   { false, true },
+        { false, true }, { false, true }, { false, false }, { false, false },
     };
 
     right() = 0.3f;
@@ -197,11 +197,12 @@ TEST_F (MeterFixture, aPeakRaisedDuringThePaintIsDecayedFromItsNewValueNotLost)
     left() = 0.2f;
     right() = 0.3f;
 
-    paint ([this]
-    {
-        left() = 0.8f; // the audio thread raises the peaks after the meter has read them
-        right() = 0.95f;
-    });
+    paint (
+        [this]
+        {
+            left() = 0.8f; // the audio thread raises the peaks after the meter has read them
+            right() = 0.95f;
+        });
 
     EXPECT_FLOAT_EQ (left(), 0.8f * 0.9f);
     EXPECT_FLOAT_EQ (right(), 0.95f * 0.9f);
@@ -227,8 +228,16 @@ struct PaintRequests : public juce::CachedComponentImage
     explicit PaintRequests (int& counter) : count (counter) {}
 
     void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { ++count; return true; }
-    bool invalidate (const juce::Rectangle<int>&) override { ++count; return true; }
+    bool invalidateAll() override
+    {
+        ++count;
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>&) override
+    {
+        ++count;
+        return true;
+    }
     void releaseResources() override {}
 
     int& count;
@@ -287,10 +296,10 @@ TEST (Meter, ticksWithNothingToShowAskForNoPaintYetLeaveWhatAPaintWould)
     struct Row
     {
         const char* what;
-        float shownLeft, shownRight;   // levels of the frame before the tick
-        bool thenSilenceElsewhere;     // then a paint the meter did not ask for, with nothing to show
-        float left, right;             // levels at the tick
-        int clipHold;                  // clip count at the tick
+        float shownLeft, shownRight; // levels of the frame before the tick
+        bool thenSilenceElsewhere;   // then a paint the meter did not ask for, with nothing to show
+        float left, right;           // levels at the tick
+        int clipHold;                // clip count at the tick
         bool asksForPaint;
     };
     const Row rows[] = {
@@ -372,11 +381,14 @@ TEST_F (MeterFixture, drawsAtTheWindowsScaleWhatTheFullSizePicturesWouldWithinRe
 
         const auto& picture = clip ? meter.clipImage : meter.circleImage;
         const auto rL = radius (row.peakLeft), rR = radius (juce::jmin (1.0f, row.peakRight));
-        const auto direct = render ([&] (juce::Graphics& g)
-        {
-            g.drawImage (picture, { 350.0f - rL, 350.0f - rL, rL, 2.0f * rL }, juce::RectanglePlacement::stretchToFit);
-            g.drawImage (picture, { 350.0f + rR, 350.0f - rR, -rR, 2.0f * rR }, juce::RectanglePlacement::stretchToFit);
-        });
+        const auto direct = render (
+            [&] (juce::Graphics& g)
+            {
+                g.drawImage (picture, { 350.0f - rL, 350.0f - rL, rL, 2.0f * rL },
+                             juce::RectanglePlacement::stretchToFit);
+                g.drawImage (picture, { 350.0f + rR, 350.0f - rR, -rR, 2.0f * rR },
+                             juce::RectanglePlacement::stretchToFit);
+            });
 
         // Compared in blocks of 4 × 4 window pixels, finer than any feature
         // the halves have but coarser than the pictures' one-pixel mesh.
@@ -424,7 +436,8 @@ TEST_F (MeterFixture, halvesLandWhereJuceWouldDrawThemAtAFractionOfAPixelAndAnyS
 
     for (const auto& row : rows)
     {
-        SCOPED_TRACE (juce::String (row.scale) + ": " + juce::String (row.peakLeft) + " / " + juce::String (row.peakRight));
+        SCOPED_TRACE (juce::String (row.scale) + ": " + juce::String (row.peakLeft) + " / "
+                      + juce::String (row.peakRight));
         // A margin beyond the meter, where JUCE would clip a picture's edge to the image's.
         const auto size = (int) std::ceil (juce::jmax (row.x, row.y) + 700.0f * row.scale) + 2;
         auto render = [&] (std::function<void (juce::Graphics&)> draw)
@@ -444,11 +457,14 @@ TEST_F (MeterFixture, halvesLandWhereJuceWouldDrawThemAtAFractionOfAPixelAndAnyS
 
         const auto& picture = row.peakRight >= 1.0f ? meter.clipImage : meter.circleImage;
         const auto rL = radius (row.peakLeft), rR = radius (juce::jmin (1.0f, row.peakRight));
-        const auto direct = render ([&] (juce::Graphics& g)
-        {
-            g.drawImage (picture, { 350.0f - rL, 350.0f - rL, rL, 2.0f * rL }, juce::RectanglePlacement::stretchToFit);
-            g.drawImage (picture, { 350.0f + rR, 350.0f - rR, -rR, 2.0f * rR }, juce::RectanglePlacement::stretchToFit);
-        });
+        const auto direct = render (
+            [&] (juce::Graphics& g)
+            {
+                g.drawImage (picture, { 350.0f - rL, 350.0f - rL, rL, 2.0f * rL },
+                             juce::RectanglePlacement::stretchToFit);
+                g.drawImage (picture, { 350.0f + rR, 350.0f - rR, -rR, 2.0f * rR },
+                             juce::RectanglePlacement::stretchToFit);
+            });
 
         EXPECT_LE (maxDifference (shown, direct), 4); // rounding only
     }

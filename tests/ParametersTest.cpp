@@ -35,12 +35,12 @@ TEST (Parameters, tableGivesIdsNamesKindsRangesDefaultsAndLabelsInOrder)
     };
 
     const Row rows[] = {
-        { ParameterIds::gain,        "Gain",         false, -100.0f, 12.0f,  0.0f, 0.0f,  "dB" },
-        { ParameterIds::stereoWidth, "Stereo Width", false, 0.0f,    100.0f, 1.0f, 50.0f, "%" },
-        { ParameterIds::loudType,    "Loud Type",    true,  1.0f,    5.0f,   1.0f, 1.0f,  "" },
-        { ParameterIds::active,      "Active",       false, 0.0f,    1.0f,   0.0f, 0.5f,  "BOOL" },
-        { ParameterIds::air,         "Air",          false, 0.0f,    1.0f,   0.0f, 0.0f,  "" },
-        { ParameterIds::bass,        "Bass",         false, 0.0f,    1.0f,   0.0f, 0.0f,  "" },
+        { ParameterIds::gain, "Gain", false, -100.0f, 12.0f, 0.0f, 0.0f, "dB" },
+        { ParameterIds::stereoWidth, "Stereo Width", false, 0.0f, 100.0f, 1.0f, 50.0f, "%" },
+        { ParameterIds::loudType, "Loud Type", true, 1.0f, 5.0f, 1.0f, 1.0f, "" },
+        { ParameterIds::active, "Active", false, 0.0f, 1.0f, 0.0f, 0.5f, "BOOL" },
+        { ParameterIds::air, "Air", false, 0.0f, 1.0f, 0.0f, 0.0f, "" },
+        { ParameterIds::bass, "Bass", false, 0.0f, 1.0f, 0.0f, 0.0f, "" },
     };
 
     VelmorinAudioProcessor processor;
@@ -79,14 +79,19 @@ TEST (Parameters, newInstanceHoldsStartValuesWhileHostDefaultsStayDeclared)
 {
     VelmorinAudioProcessor processor;
 
-    struct Row { const char* id; float normalised; float hostDefault; };
+    struct Row
+    {
+        const char* id;
+        float normalised;
+        float hostDefault;
+    };
     const Row rows[] = {
-        { ParameterIds::gain,        0.5011872f, 0.5011872f },
-        { ParameterIds::stereoWidth, 0.75f,      0.5f },
-        { ParameterIds::loudType,    0.5f,       0.0f },
-        { ParameterIds::active,      0.5f,       0.5f },
-        { ParameterIds::air,         0.0f,       0.0f },
-        { ParameterIds::bass,        0.0f,       0.0f },
+        { ParameterIds::gain, 0.5011872f, 0.5011872f },
+        { ParameterIds::stereoWidth, 0.75f, 0.5f },
+        { ParameterIds::loudType, 0.5f, 0.0f },
+        { ParameterIds::active, 0.5f, 0.5f },
+        { ParameterIds::air, 0.0f, 0.0f },
+        { ParameterIds::bass, 0.0f, 0.0f },
     };
 
     for (const auto& row : rows)
@@ -112,8 +117,8 @@ TEST (Parameters, newInstanceHoldsStartValuesWhileHostDefaultsStayDeclared)
 TEST (GainMapping, normalisedToDecibelsFollowsTheSquareLaw)
 {
     const std::pair<float, float> points[] = {
-        { 1.0f, 12.0f }, { 0.75f, 7.0025f }, { 0.5012f, 0.0f }, { 0.5f, -0.0412f }, { 0.25f, -12.0824f },
-        { 0.1f, -28.0f }, { 0.01f, -68.0f }, { 0.001f, -100.0f }, { 0.0015f, -100.0f }, { 0.0f, -100.0f },
+        { 1.0f, 12.0f },  { 0.75f, 7.0025f }, { 0.5012f, 0.0f },   { 0.5f, -0.0412f },   { 0.25f, -12.0824f },
+        { 0.1f, -28.0f }, { 0.01f, -68.0f },  { 0.001f, -100.0f }, { 0.0015f, -100.0f }, { 0.0f, -100.0f },
     };
 
     for (const auto& [normalised, decibels] : points)
@@ -125,11 +130,14 @@ TEST (GainMapping, normalisedToDecibelsFollowsTheSquareLaw)
 
 TEST (GainMapping, decibelsToNormalisedAndTheEnginesLinearGain)
 {
-    struct Row { float decibels, normalised, linear; };
+    struct Row
+    {
+        float decibels, normalised, linear;
+    };
     const Row rows[] = {
-        { 12.0f, 1.0f, 3.981072f },        { 6.0f, 0.7079f, 1.995262f },   { 0.0f, 0.5012f, 1.0f },
-        { -6.0f, 0.3548f, 0.5011872f },    { -20.0f, 0.1585f, 0.1f },      { -40.0f, 0.0501f, 0.01f },
-        { -60.0f, 0.0158f, 0.001f },       { -99.9f, 0.001594f, 1.011579e-5f }, { -100.0f, 0.0f, 0.0f },
+        { 12.0f, 1.0f, 3.981072f },     { 6.0f, 0.7079f, 1.995262f },        { 0.0f, 0.5012f, 1.0f },
+        { -6.0f, 0.3548f, 0.5011872f }, { -20.0f, 0.1585f, 0.1f },           { -40.0f, 0.0501f, 0.01f },
+        { -60.0f, 0.0158f, 0.001f },    { -99.9f, 0.001594f, 1.011579e-5f }, { -100.0f, 0.0f, 0.0f },
     };
 
     VelmorinAudioProcessor processor;
@@ -176,15 +184,23 @@ TEST (Parameters, changesReachTheEngineAsSpecifiedStores)
     VelmorinAudioProcessor processor;
     auto& engine = processor.engine;
 
-    struct Width { float percent, width; };
+    struct Width
+    {
+        float percent, width;
+    };
     for (auto [percent, width] : { Width { 0.0f, 0.0f }, Width { 75.0f, 0.75f }, Width { 100.0f, 1.0f } })
     {
         setReal (processor, ParameterIds::stereoWidth, percent);
         EXPECT_EQ (engine.width.load(), width) << percent;
     }
 
-    struct Active { float value; bool on; };
-    for (auto [value, on] : { Active { 0.4999f, false }, Active { 0.5f, true }, Active { 0.0f, false }, Active { 1.0f, true } })
+    struct Active
+    {
+        float value;
+        bool on;
+    };
+    for (auto [value, on] :
+         { Active { 0.4999f, false }, Active { 0.5f, true }, Active { 0.0f, false }, Active { 1.0f, true } })
     {
         setReal (processor, ParameterIds::active, value);
         EXPECT_EQ (engine.active.load(), on) << value;
@@ -222,11 +238,16 @@ TEST (Parameters, getParameterValueGivesRealValuesAndLabels)
 {
     VelmorinAudioProcessor processor;
 
-    struct Row { const char* id; float value; const char* label; };
+    struct Row
+    {
+        const char* id;
+        float value;
+        const char* label;
+    };
     const Row rows[] = {
-        { ParameterIds::loudType, 3.0f, "" },      { ParameterIds::stereoWidth, 75.0f, "%" },
-        { ParameterIds::gain, 0.0f, "dB" },        { ParameterIds::active, 0.5f, "BOOL" },
-        { ParameterIds::air, 0.0f, "" },           { ParameterIds::bass, 0.0f, "" },
+        { ParameterIds::loudType, 3.0f, "" }, { ParameterIds::stereoWidth, 75.0f, "%" },
+        { ParameterIds::gain, 0.0f, "dB" },   { ParameterIds::active, 0.5f, "BOOL" },
+        { ParameterIds::air, 0.0f, "" },      { ParameterIds::bass, 0.0f, "" },
     };
 
     for (const auto& row : rows)

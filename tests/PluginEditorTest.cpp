@@ -37,9 +37,15 @@ TEST (PluginEditor, OpensAtTheSavedHeightBroughtIntoRange)
     {
         int savedHeight;
         int side;
-    } table[] { { 0, 512 },      { 300, 300 },        { 2000, 1024 },
-                { 100, 256 },    { -40, 256 },        { 256, 256 },
-                { 1024, 1024 },  { 2147483584, 1024 }, { std::numeric_limits<int>::max(), 1024 },
+    } table[] { { 0, 512 },
+                { 300, 300 },
+                { 2000, 1024 },
+                { 100, 256 },
+                { -40, 256 },
+                { 256, 256 },
+                { 1024, 1024 },
+                { 2147483584, 1024 },
+                { std::numeric_limits<int>::max(), 1024 },
                 { std::numeric_limits<int>::min(), 256 } };
 
     for (const auto& row : table)
@@ -94,7 +100,10 @@ TEST (PluginEditor, ResizesOnlySquareBetween256And1024)
     {
         juce::Rectangle<int> asked;
         int side;
-    } table[] { { { 0, 0, 700, 650 }, 650 }, { { 0, 0, 2000, 2000 }, 1024 }, { { 0, 0, 10, 10 }, 256 }, { { 0, 0, 300, 900 }, 900 } };
+    } table[] { { { 0, 0, 700, 650 }, 650 },
+                { { 0, 0, 2000, 2000 }, 1024 },
+                { { 0, 0, 10, 10 }, 256 },
+                { { 0, 0, 300, 900 }, 900 } };
 
     for (const auto& row : table)
     {

@@ -17,17 +17,22 @@ juce::AudioProcessor::BusesLayout layoutOf (std::vector<Set> inputs, std::vector
 
 TEST (Processor, acceptsOnlyStereoInToStereoOut)
 {
-    struct Row { const char* what; juce::AudioProcessor::BusesLayout layout; bool accepted; };
+    struct Row
+    {
+        const char* what;
+        juce::AudioProcessor::BusesLayout layout;
+        bool accepted;
+    };
     const Row rows[] = {
-        { "stereo to stereo",         layoutOf ({ Set::stereo() }, { Set::stereo() }), true },
-        { "mono to mono",             layoutOf ({ Set::mono() }, { Set::mono() }), false },
-        { "stereo to mono",           layoutOf ({ Set::stereo() }, { Set::mono() }), false },
-        { "mono to stereo",           layoutOf ({ Set::mono() }, { Set::stereo() }), false },
-        { "disabled in to stereo",    layoutOf ({ Set::disabled() }, { Set::stereo() }), false },
-        { "stereo to no output bus",  layoutOf ({ Set::stereo() }, {}), false },
-        { "5.1 to 5.1",               layoutOf ({ Set::create5point1() }, { Set::create5point1() }), false },
-        { "stereo to quadraphonic",   layoutOf ({ Set::stereo() }, { Set::quadraphonic() }), false },
-        { "no input bus to stereo",   layoutOf ({}, { Set::stereo() }), false },
+        { "stereo to stereo", layoutOf ({ Set::stereo() }, { Set::stereo() }), true },
+        { "mono to mono", layoutOf ({ Set::mono() }, { Set::mono() }), false },
+        { "stereo to mono", layoutOf ({ Set::stereo() }, { Set::mono() }), false },
+        { "mono to stereo", layoutOf ({ Set::mono() }, { Set::stereo() }), false },
+        { "disabled in to stereo", layoutOf ({ Set::disabled() }, { Set::stereo() }), false },
+        { "stereo to no output bus", layoutOf ({ Set::stereo() }, {}), false },
+        { "5.1 to 5.1", layoutOf ({ Set::create5point1() }, { Set::create5point1() }), false },
+        { "stereo to quadraphonic", layoutOf ({ Set::stereo() }, { Set::quadraphonic() }), false },
+        { "no input bus to stereo", layoutOf ({}, { Set::stereo() }), false },
     };
 
     VelmorinAudioProcessor processor;
@@ -106,10 +111,10 @@ TEST (Processor, declaresItsIdentity)
     EXPECT_EQ (JucePlugin_PluginCode, 0x56654d6f);       // 'VeMo'
     EXPECT_EQ (JucePlugin_VersionCode, 0x30100);
     EXPECT_STREQ (JucePlugin_VersionString, "3.1.0");
-    EXPECT_EQ (JucePlugin_AAXCategory, 0x2201);          // effect, sound field, EQ
+    EXPECT_EQ (JucePlugin_AAXCategory, 0x2201); // effect, sound field, EQ
     EXPECT_STREQ (JUCE_STRINGIFY (JucePlugin_AAXIdentifier), "com.tarnwick.velmorin");
     EXPECT_EQ (JucePlugin_WantsMidiInput, 1);
     EXPECT_EQ (JucePlugin_ProducesMidiOutput, 0);
     EXPECT_EQ (JucePlugin_IsSynth, 0);
-    EXPECT_EQ (JucePlugin_AAXDisableBypass, 0);          // the host may bypass it
+    EXPECT_EQ (JucePlugin_AAXDisableBypass, 0); // the host may bypass it
 }

@@ -39,8 +39,8 @@ Run runCommand (const juce::StringArray& command)
 
     run.lines.addLines (process.readAllProcessOutput().trimEnd());
     run.lines.removeEmptyStrings();
-    run.lines.removeString ("JUCE v" JUCE_STRINGIFY (JUCE_MAJOR_VERSION) "." JUCE_STRINGIFY (JUCE_MINOR_VERSION)
-                            "." JUCE_STRINGIFY (JUCE_BUILDNUMBER));
+    run.lines.removeString ("JUCE v" JUCE_STRINGIFY (JUCE_MAJOR_VERSION) "." JUCE_STRINGIFY (
+        JUCE_MINOR_VERSION) "." JUCE_STRINGIFY (JUCE_BUILDNUMBER));
 
     if (process.waitForProcessToFinish (120000))
         run.exitCode = (int) process.getExitCode();
@@ -288,8 +288,8 @@ TEST_F (RenderCommand, RendersLikeTheInProcessProcessorWithTheSameSettingsAndBlo
     const auto input = stereoWav (rate, 22050);
     const auto output = outputs.getChildFile ("rendered.wav");
 
-    const juce::StringArray settings { "parGain=-6", "parStereoWidth=90", "parLoudType=2",
-                                       "parActive=1", "parAir=0.3", "parBass=0.4" };
+    const juce::StringArray settings { "parGain=-6",  "parStereoWidth=90", "parLoudType=2",
+                                       "parActive=1", "parAir=0.3",        "parBass=0.4" };
     auto args = juce::StringArray (input.getFullPathName(), output.getFullPathName(), "--block", "300");
     args.addArray (settings);
 
@@ -307,7 +307,9 @@ TEST_F (RenderCommand, RendersLikeTheInProcessProcessorWithTheSameSettingsAndBlo
         const auto id = setting.upToFirstOccurrenceOf ("=", false, false);
         for (auto& parameter : registration.parameters)
             if (parameter.id == id)
-                host.setParameterNormalised (id, parameter.range.convertTo0to1 (setting.fromFirstOccurrenceOf ("=", false, false).getFloatValue()));
+                host.setParameterNormalised (id,
+                                             parameter.range.convertTo0to1 (
+                                                 setting.fromFirstOccurrenceOf ("=", false, false).getFloatValue()));
     }
 
     auto expected = TestSignal::make (rate, 22050);
@@ -339,9 +341,11 @@ TEST_F (RenderCommand, RendersLikeTheInProcessProcessorWithTheSameSettingsAndBlo
         for (int i = 0; i < expected.getNumSamples(); ++i)
             ASSERT_EQ (rendered.getSample (channel, i), expected.getSample (channel, i)) << channel << ", " << i;
 
-    EXPECT_EQ (run.lines, juce::StringArray ("Wrote " + output.getFullPathName() + " (WAV, 44100 Hz, 32 bit, 0.50 s)",
-                                             "Peak left:  " + juce::String (juce::Decibels::gainToDecibels (peaks[0]), 2) + " dBFS",
-                                             "Peak right: " + juce::String (juce::Decibels::gainToDecibels (peaks[1]), 2) + " dBFS"));
+    EXPECT_EQ (
+        run.lines,
+        juce::StringArray ("Wrote " + output.getFullPathName() + " (WAV, 44100 Hz, 32 bit, 0.50 s)",
+                           "Peak left:  " + juce::String (juce::Decibels::gainToDecibels (peaks[0]), 2) + " dBFS",
+                           "Peak right: " + juce::String (juce::Decibels::gainToDecibels (peaks[1]), 2) + " dBFS"));
     EXPECT_EQ (outputs.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
 
@@ -459,20 +463,37 @@ TEST_F (RenderCommand, RefusesBadInputWithOneLineAnExitStatusAndNoOutputFile)
     };
 
     std::vector<Case> cases = {
-        { "missing input", { folder.getChildFile ("missing.wav").getFullPathName(), out }, 1,
+        { "missing input",
+          { folder.getChildFile ("missing.wav").getFullPathName(), out },
+          1,
           "cannot find input file " + folder.getChildFile ("missing.wav").getFullPathName() },
-        { "input is a folder", { folder.getFullPathName(), out }, 1,
+        { "input is a folder",
+          { folder.getFullPathName(), out },
+          1,
           folder.getFullPathName() + " is a folder, not an audio file" },
-        { "input is text", { text.getFullPathName(), out }, 1,
+        { "input is text",
+          { text.getFullPathName(), out },
+          1,
           text.getFullPathName() + " is not an audio file that can be read (WAV or AIFF)" },
-        { "input is empty", { empty.getFullPathName(), out }, 1,
+        { "input is empty",
+          { empty.getFullPathName(), out },
+          1,
           empty.getFullPathName() + " is not an audio file that can be read (WAV or AIFF)" },
-        { "mono input", { mono.getFullPathName(), out }, 1, mono.getFullPathName() + " has 1 channel; it must be stereo" },
-        { "six-channel input", { sixChannels.getFullPathName(), out }, 1,
+        { "mono input",
+          { mono.getFullPathName(), out },
+          1,
+          mono.getFullPathName() + " has 1 channel; it must be stereo" },
+        { "six-channel input",
+          { sixChannels.getFullPathName(), out },
+          1,
           sixChannels.getFullPathName() + " has 6 channels; it must be stereo" },
-        { "unknown ID", { in, out, "parVolume=1" }, 2,
+        { "unknown ID",
+          { in, out, "parVolume=1" },
+          2,
           "unknown parameter ID 'parVolume' (known: parGain, parStereoWidth, parLoudType, parActive, parAir, parBass)" },
-        { "ID in other case", { in, out, "pargain=1" }, 2,
+        { "ID in other case",
+          { in, out, "pargain=1" },
+          2,
           "unknown parameter ID 'pargain' (known: parGain, parStereoWidth, parLoudType, parActive, parAir, parBass)" },
         { "setting without a value", { in, out, "parGain" }, 2, "expected a parameter setting ID=VALUE, not 'parGain'" },
         { "value not a number", { in, out, "parGain=loud" }, 2, "value of parGain is not a number: 'loud'" },
@@ -480,60 +501,130 @@ TEST_F (RenderCommand, RefusesBadInputWithOneLineAnExitStatusAndNoOutputFile)
         { "empty value", { in, out, "parBass=" }, 2, "value of parBass is not a number: ''" },
         { "infinite value", { in, out, "parAir=inf" }, 2, "value of parAir is not a number: 'inf'" },
         { "value above the range", { in, out, "parGain=12.5" }, 2, "parGain must be from -100 to 12 dB, not 12.5" },
-        { "value below the range", { in, out, "parStereoWidth=-1" }, 2, "parStereoWidth must be from 0 to 100 %, not -1" },
-        { "loud type between steps", { in, out, "parLoudType=2.5" }, 2, "parLoudType must be a whole number from 1 to 5, not 2.5" },
+        { "value below the range",
+          { in, out, "parStereoWidth=-1" },
+          2,
+          "parStereoWidth must be from 0 to 100 %, not -1" },
+        { "loud type between steps",
+          { in, out, "parLoudType=2.5" },
+          2,
+          "parLoudType must be a whole number from 1 to 5, not 2.5" },
         { "setting given twice", { in, out, "parAir=0.1", "parAir=0.2" }, 2, "parameter parAir is given twice" },
-        { "output folder missing", { in, folder.getChildFile ("nowhere/out.wav").getFullPathName() }, 1,
+        { "output folder missing",
+          { in, folder.getChildFile ("nowhere/out.wav").getFullPathName() },
+          1,
           "cannot write " + folder.getChildFile ("nowhere/out.wav").getFullPathName() + ": folder "
               + folder.getChildFile ("nowhere").getFullPathName() + " does not exist" },
-        { "output is a folder", { in, outputs.getFullPathName() }, 1,
+        { "output is a folder",
+          { in, outputs.getFullPathName() },
+          1,
           "cannot write " + outputs.getFullPathName() + ": it is a folder" },
-        { "output where no file can be made", { in, "/proc/velmorin-out.wav" }, 1, "cannot write /proc/velmorin-out.wav: " },
-        { "output named for another format", { in, outputs.getChildFile ("out.aiff").getFullPathName() }, 2,
+        { "output where no file can be made",
+          { in, "/proc/velmorin-out.wav" },
+          1,
+          "cannot write /proc/velmorin-out.wav: " },
+        { "output named for another format",
+          { in, outputs.getChildFile ("out.aiff").getFullPathName() },
+          2,
           "output out.aiff is named for AIFF, but the output is written as WAV like the input; name it out.wav" },
-        { "bit depth the format lacks", { aiffInput.getFullPathName(), outputs.getChildFile ("out.aiff").getFullPathName(), "--bits", "32" }, 2,
+        { "bit depth the format lacks",
+          { aiffInput.getFullPathName(), outputs.getChildFile ("out.aiff").getFullPathName(), "--bits", "32" },
+          2,
           "AIFF can be written with 8, 16, 24 bits, not 32" },
         { "bit depth nobody writes", { in, out, "--bits=12" }, 2, "bit depth must be 8, 16, 24 or 32, not '12'" },
-        { "block size zero", { in, out, "--block", "0" }, 2, "block size must be a whole number from 1 to 65536, not '0'" },
-        { "block size negative", { in, out, "--block=-64" }, 2, "block size must be a whole number from 1 to 65536, not '-64'" },
-        { "block size not whole", { in, out, "--block=1.5" }, 2, "block size must be a whole number from 1 to 65536, not '1.5'" },
-        { "block size too large", { in, out, "--block=65537" }, 2, "block size must be a whole number from 1 to 65536, not '65537'" },
-        { "block size not a number", { in, out, "--block=big" }, 2, "block size must be a whole number from 1 to 65536, not 'big'" },
+        { "block size zero",
+          { in, out, "--block", "0" },
+          2,
+          "block size must be a whole number from 1 to 65536, not '0'" },
+        { "block size negative",
+          { in, out, "--block=-64" },
+          2,
+          "block size must be a whole number from 1 to 65536, not '-64'" },
+        { "block size not whole",
+          { in, out, "--block=1.5" },
+          2,
+          "block size must be a whole number from 1 to 65536, not '1.5'" },
+        { "block size too large",
+          { in, out, "--block=65537" },
+          2,
+          "block size must be a whole number from 1 to 65536, not '65537'" },
+        { "block size not a number",
+          { in, out, "--block=big" },
+          2,
+          "block size must be a whole number from 1 to 65536, not 'big'" },
         { "block size missing", { in, out, "--block" }, 2, "option --block needs a value" },
         { "unknown option", { in, out, "--gain=3" }, 2, "unknown option --gain (see --help)" },
         { "no output", { in }, 2, "expected an input file and an output file (see --help)" },
         { "output is the input", { in, in }, 1, "cannot write " + in + ": it is the input file " + in },
-        { "output is a symbolic link to the input", { in, symbolicLink.getFullPathName() }, 1,
+        { "output is a symbolic link to the input",
+          { in, symbolicLink.getFullPathName() },
+          1,
           "cannot write " + symbolicLink.getFullPathName() + ": it is the input file " + in },
-        { "output is a hard link to the input", { in, hardLink.getFullPathName() }, 1,
+        { "output is a hard link to the input",
+          { in, hardLink.getFullPathName() },
+          1,
           "cannot write " + hardLink.getFullPathName() + ": it is the input file " + in },
-        { "output is the input through ..", { in, throughParent }, 1,
+        { "output is the input through ..",
+          { in, throughParent },
+          1,
           "cannot write " + throughParent + ": it is the input file " + in },
         { "output is a FIFO", { in, fifo }, 1, "cannot write " + fifo + ": it is a FIFO, not a regular file" },
-        { "data chunk of 0xFFFFFFFF bytes", { hugeDataWav, out }, 1,
-          hugeDataWav + " has a damaged header: its data chunk declares 4294967295 bytes, but only 400 follow", true },
-        { "header-only WAV", { headerOnlyWav, out }, 1,
-          headerOnlyWav + " has a damaged header: its data chunk declares 17640 bytes, but only 0 follow", true },
-        { "fmt chunk of 0x7FFFFFF0 bytes", { hugeFmtWav, out }, 1,
-          hugeFmtWav + " has a damaged header: its fmt chunk declares 2147483632 bytes, but only 424 follow", true },
-        { "chunk of 0xFFFFFFF0 bytes", { hugeChunkWav, out }, 1,
-          hugeChunkWav + " has a damaged header: its LIST chunk declares 4294967280 bytes, but only 408 follow", true },
-        { "empty chunk before the data", { emptyChunkWav, out }, 1,
-          emptyChunkWav + " is laid out in a way that cannot be read: the reader finds 0 frames where the header declares 100", true },
-        { "65535 channels", { manyChannelsWav, out }, 1, manyChannelsWav + " has 65535 channels; it must be stereo", true },
-        { "sample rate 0", { noRateWav, out }, 1,
-          noRateWav + " has a damaged header: its sample rate (0 Hz) is outside 1 Hz to 1 MHz", true },
-        { "AIFF cut inside its sample rate", { cutInRateAiff, outputs.getChildFile ("out.aiff").getFullPathName() }, 1,
-          cutInRateAiff + " has a damaged header: its COMM chunk declares 18 bytes, but only 11 follow", true },
-        { "AIFF of 0xFFFFFFFF (-1) frames", { negativeFramesAiff, outputs.getChildFile ("out.aiff").getFullPathName() }, 1,
-          negativeFramesAiff + " has a damaged header: it declares 4294967295 frames (17179869180 bytes), but its SSND chunk holds 400 bytes", true },
+        { "data chunk of 0xFFFFFFFF bytes",
+          { hugeDataWav, out },
+          1,
+          hugeDataWav + " has a damaged header: its data chunk declares 4294967295 bytes, but only 400 follow",
+          true },
+        { "header-only WAV",
+          { headerOnlyWav, out },
+          1,
+          headerOnlyWav + " has a damaged header: its data chunk declares 17640 bytes, but only 0 follow",
+          true },
+        { "fmt chunk of 0x7FFFFFF0 bytes",
+          { hugeFmtWav, out },
+          1,
+          hugeFmtWav + " has a damaged header: its fmt chunk declares 2147483632 bytes, but only 424 follow",
+          true },
+        { "chunk of 0xFFFFFFF0 bytes",
+          { hugeChunkWav, out },
+          1,
+          hugeChunkWav + " has a damaged header: its LIST chunk declares 4294967280 bytes, but only 408 follow",
+          true },
+        { "empty chunk before the data",
+          { emptyChunkWav, out },
+          1,
+          emptyChunkWav
+              + " is laid out in a way that cannot be read: the reader finds 0 frames where the header declares 100",
+          true },
+        { "65535 channels",
+          { manyChannelsWav, out },
+          1,
+          manyChannelsWav + " has 65535 channels; it must be stereo",
+          true },
+        { "sample rate 0",
+          { noRateWav, out },
+          1,
+          noRateWav + " has a damaged header: its sample rate (0 Hz) is outside 1 Hz to 1 MHz",
+          true },
+        { "AIFF cut inside its sample rate",
+          { cutInRateAiff, outputs.getChildFile ("out.aiff").getFullPathName() },
+          1,
+          cutInRateAiff + " has a damaged header: its COMM chunk declares 18 bytes, but only 11 follow",
+          true },
+        { "AIFF of 0xFFFFFFFF (-1) frames",
+          { negativeFramesAiff, outputs.getChildFile ("out.aiff").getFullPathName() },
+          1,
+          negativeFramesAiff
+              + " has a damaged header: it declares 4294967295 frames (17179869180 bytes), but its SSND chunk holds 400 bytes",
+          true },
     };
 
     // A character device where the test may make one (as root, outside some containers).
     const auto device = folder.getChildFile ("device.wav").getFullPathName();
 
     if (::mknod (device.toRawUTF8(), S_IFCHR | 0600, makedev (1, 3)) == 0) // what /dev/null is
-        cases.push_back ({ "output is a character device", { in, device }, 1,
+        cases.push_back ({ "output is a character device",
+                           { in, device },
+                           1,
                            "cannot write " + device + ": it is a character device, not a regular file" });
     else
         std::cout << "[ NOTE     ] no character device can be made here (" << std::strerror (errno)

@@ -51,8 +51,7 @@ juce::Colour pixelAlong (const juce::Image& image, float angle, float r, float a
 bool isShadow (juce::Colour c)
 {
     // Black at low opacity over white: grey, darkened by at most about a third.
-    return c.getRed() == c.getGreen() && c.getGreen() == c.getBlue()
-        && c.getRed() >= 160 && c.getRed() < 255;
+    return c.getRed() == c.getGreen() && c.getGreen() == c.getBlue() && c.getRed() >= 160 && c.getRed() < 255;
 }
 
 struct Angle
@@ -137,9 +136,9 @@ TEST (RotaryTick, barSidesBowOutwardSoItsOuterEndIsNarrowerThanItsMiddle)
 
     // 6 to 7 pixels right of the axis: inside the bar at mid-length, outside it near the
     // tip, where the bowed side has come in to about 6.2 pixels.
-    EXPECT_EQ (image.getPixelAt (78, 29), barColour);  // 43 pixels out
-    EXPECT_NE (image.getPixelAt (78, 11), barColour);  // 61 pixels out
-    EXPECT_EQ (image.getPixelAt (65, 29), barColour);  // the left side, mirrored
+    EXPECT_EQ (image.getPixelAt (78, 29), barColour); // 43 pixels out
+    EXPECT_NE (image.getPixelAt (78, 11), barColour); // 61 pixels out
+    EXPECT_EQ (image.getPixelAt (65, 29), barColour); // the left side, mirrored
     EXPECT_NE (image.getPixelAt (65, 11), barColour);
 }
 
@@ -168,6 +167,8 @@ TEST (RotaryTick, pointerIsSizedFromTheShorterSideAndCentredInTheArea)
             const auto a = wide.getPixelAt (x + 110, y + 20);
             const auto b = square.getPixelAt (x, y);
             ASSERT_LE (std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
-                           + std::abs (a.getBlue() - b.getBlue()), 3) << x << ", " << y;
+                           + std::abs (a.getBlue() - b.getBlue()),
+                       3)
+                << x << ", " << y;
         }
 }

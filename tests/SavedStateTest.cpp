@@ -15,14 +15,11 @@
 #include <vector>
 
 // Shows a value sent to the host by its ID and value when an assertion fails.
-static void PrintTo (const HostStandIn::SentValue& sent, std::ostream* os)
-{
-    *os << sent.id << "=" << sent.value;
-}
+static void PrintTo (const HostStandIn::SentValue& sent, std::ostream* os) { *os << sent.id << "=" << sent.value; }
 
 namespace
 {
-using Values = std::array<float, 6>;   // normalised, in the processor's parameter order
+using Values = std::array<float, 6>; // normalised, in the processor's parameter order
 
 juce::MemoryBlock saveState (VelmorinAudioProcessor& processor)
 {
@@ -170,8 +167,8 @@ TEST (SavedState, stateWithoutEditorHeightGetsTheStartValuesUnderAaxOnly)
         const char* what;
         juce::String heightAttribute;
         int heightBefore;
-        bool startValuesApplied;   // under AAX
-        int heightAfter;           // under AAX
+        bool startValuesApplied; // under AAX
+        int heightAfter;         // under AAX
         int heightAfterElsewhere;
     };
 
@@ -199,8 +196,10 @@ TEST (SavedState, stateWithoutEditorHeightGetsTheStartValuesUnderAaxOnly)
             auto& processor = *wrapped;
             processor.uiHeight = c.heightBefore;
 
-            loadState (processor, stateElementBlock (c.heightAttribute + " parGain=\"0.3\" parStereoWidth=\"0.2\" parLoudType=\"1.0\" "
-                                                                         "parActive=\"0.9\" parAir=\"0.25\" parBass=\"0.6\""));
+            loadState (processor,
+                       stateElementBlock (c.heightAttribute
+                                          + " parGain=\"0.3\" parStereoWidth=\"0.2\" parLoudType=\"1.0\" "
+                                            "parActive=\"0.9\" parAir=\"0.25\" parBass=\"0.6\""));
 
             EXPECT_EQ (processor.uiHeight, isAax ? c.heightAfter : c.heightAfterElsewhere);
             EXPECT_EQ (valueOf (processor, ParameterIds::loudType), startValuesApplied ? 0.5f : 1.0f);
@@ -296,8 +295,10 @@ TEST (SavedState, tagMatchesInAnyCaseButAttributeNamesMustMatchExactly)
     VelmorinAudioProcessor processor;
     setValues (processor, userValues);
 
-    loadState (processor, stateElementBlock ("uiHeight=\"640\" parair=\"0.9\" PARBASS=\"0.1\" parActive=\"0.2\" parStereoWidth=\"0.4\"",
-                                             "vlmr_3"));
+    loadState (
+        processor,
+        stateElementBlock ("uiHeight=\"640\" parair=\"0.9\" PARBASS=\"0.1\" parActive=\"0.2\" parStereoWidth=\"0.4\"",
+                           "vlmr_3"));
 
     EXPECT_EQ (processor.uiHeight, 640);
     EXPECT_EQ (valueOf (processor, ParameterIds::active), 0.2f);
@@ -357,7 +358,13 @@ TEST (SavedState, unreadableBlocksChangeNothing)
         { "zero bytes of 199", juce::MemoryBlock (199, true) },
         { "zero bytes of 201", juce::MemoryBlock (201, true) },
         { "zero bytes of 3203", juce::MemoryBlock (3203, true) },
-        { "wrong magic", [&valid] { auto b = valid; static_cast<char*> (b.getData())[0] = 'W'; return b; }() },
+        { "wrong magic",
+          [&valid]
+          {
+              auto b = valid;
+              static_cast<char*> (b.getData())[0] = 'W';
+              return b;
+          }() },
         { "length 0", withLength (0) },
         { "negative length", withLength (0x80000000u) },
         { "not XML", binaryXmlBlock ("uiHeight=700 parAir=1") },
@@ -368,15 +375,18 @@ TEST (SavedState, unreadableBlocksChangeNothing)
         { "deeply nested elements", binaryXmlBlock (repeated ("<a>", 200000)) },
         { "text longer than any state",
           binaryXmlBlock ("<VLMR_3 uiHeight=\"900\" parAir=\"1.0\" padding=\"" + repeated ("&amp;", 200000) + "\"/>") },
-        { "instruction inside the element", binaryXmlBlock ("<VLMR_3 uiHeight=\"900\" parAir=\"1.0\"><?x?>a</VLMR_3>") },
+        { "instruction inside the element",
+          binaryXmlBlock ("<VLMR_3 uiHeight=\"900\" parAir=\"1.0\"><?x?>a</VLMR_3>") },
         { "unknown entity ending in a character reference",
           binaryXmlBlock ("<VLMR_3 uiHeight=\"900\" parAir=\"1.0\">&<a>&#x41;</VLMR_3>") },
         { "cut after an attribute's opening quote",
-          binaryXmlBlock ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <VLMR_3 uiHeight=\"900\" parGain=\"1.0\" parStereoWidth=\"") },
+          binaryXmlBlock (
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <VLMR_3 uiHeight=\"900\" parGain=\"1.0\" parStereoWidth=\"") },
         { "cut inside the start tag", binaryXmlBlock ("<VLMR_3 uiHeight=\"900\" parAir=\"1.0\"") },
         { "start tag without an end tag", binaryXmlBlock ("<VLMR_3 uiHeight=\"900\" parAir=\"1.0\">") },
         { "end tag of another element", binaryXmlBlock ("<VLMR_3 uiHeight=\"900\" parAir=\"1.0\"></VLMR_2>") },
-        { "comment left open inside the start tag", binaryXmlBlock ("<VLMR_3 uiHeight=\"900\" parAir=\"1.0\" <!-- />") },
+        { "comment left open inside the start tag",
+          binaryXmlBlock ("<VLMR_3 uiHeight=\"900\" parAir=\"1.0\" <!-- />") },
         { "text after the element", binaryXmlBlock ("<VLMR_3 uiHeight=\"900\" parAir=\"1.0\"/>trailing") },
         { "a second element", binaryXmlBlock ("<VLMR_3 uiHeight=\"900\" parAir=\"1.0\"/><VLMR_3/>") },
     };
@@ -426,8 +436,9 @@ TEST (SavedState, hostIsToldEveryValueWhileRestoringAndOnlyInRange)
     HostView host;
     processor.addListener (&host);
     // Missing, out of range and not-a-number values among them.
-    loadState (processor, stateElementBlock ("uiHeight=\"700\" parGain=\"nan\" parStereoWidth=\"2.5\" parActive=\"-3\" "
-                                             "parLoudType=\"0.1e-99999999999\" parBass=\"1e99999999999\""));
+    loadState (processor,
+               stateElementBlock ("uiHeight=\"700\" parGain=\"nan\" parStereoWidth=\"2.5\" parActive=\"-3\" "
+                                  "parLoudType=\"0.1e-99999999999\" parBass=\"1e99999999999\""));
     processor.removeListener (&host);
 
     ASSERT_EQ (host.told.size(), 6u);
@@ -479,7 +490,12 @@ protected:
     void loadOnAnotherThread (const juce::MemoryBlock& block, int expectedHeight)
     {
         std::atomic<bool> done { false };
-        std::thread loader ([&] { loadState (processor, block); done = true; });
+        std::thread loader (
+            [&]
+            {
+                loadState (processor, block);
+                done = true;
+            });
 
         for (int i = 0; i < 2000 && ! (done && editor->getHeight() == expectedHeight); ++i)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
@@ -547,7 +563,8 @@ TEST_F (OpenEditor, staysWithinItsSizeLimitsWhateverHeightIsLoaded)
 {
     editor->setResizeLimits (256, 256, 1024, 1024);
 
-    for (const auto& [height, expected] : { std::pair { 5000, 1024 }, { 100, 256 }, { std::numeric_limits<int>::max(), 1024 } })
+    for (const auto& [height, expected] :
+         { std::pair { 5000, 1024 }, { 100, 256 }, { std::numeric_limits<int>::max(), 1024 } })
     {
         loadState (processor, xmlStateWithHeight (height));
         EXPECT_EQ (editor->getWidth(), expected);

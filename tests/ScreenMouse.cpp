@@ -61,7 +61,9 @@ struct ScreenMouse::Impl : juce::MouseListener
             return false;
 
         XWindowAttributes attributes {};
-        return XGetWindowAttributes (display, (::Window) (juce::pointer_sized_uint) peer->getNativeHandle(), &attributes) != 0
+        return XGetWindowAttributes (display, (::Window) (juce::pointer_sized_uint) peer->getNativeHandle(),
+                                     &attributes)
+            != 0
             && attributes.map_state == IsViewable;
     }
 

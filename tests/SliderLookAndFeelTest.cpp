@@ -160,8 +160,9 @@ TEST (SliderLookAndFeel, trackLineIsCentredAcrossTheSliderWithSevenPercentOfItsT
         const auto lineStart = centre - c.strokeWidth * 0.5f, lineEnd = centre + c.strokeWidth * 0.5f;
         for (int across = 0; across < c.thickness; ++across)
         {
-            const auto coverage = juce::jlimit (0.0f, 1.0f, juce::jmin (lineEnd, (float) across + 1.0f)
-                                                                - juce::jmax (lineStart, (float) across));
+            const auto coverage =
+                juce::jlimit (0.0f, 1.0f,
+                              juce::jmin (lineEnd, (float) across + 1.0f) - juce::jmax (lineStart, (float) across));
             const auto expected = background.interpolatedWith (trackColour, coverage);
             EXPECT_LE (distance (pixelAt (image, c.horizontal, 300, across), expected), 6) << "across " << across;
         }
@@ -170,8 +171,7 @@ TEST (SliderLookAndFeel, trackLineIsCentredAcrossTheSliderWithSevenPercentOfItsT
         // half the stroke width beyond.
         const auto middle = c.thickness / 2;
         EXPECT_EQ (pixelAt (image, c.horizontal, 62, middle), trackColour);
-        EXPECT_EQ (pixelAt (image, c.horizontal, 62 - (int) std::ceil (c.strokeWidth * 0.5f) - 1, middle),
-                   background);
+        EXPECT_EQ (pixelAt (image, c.horizontal, 62 - (int) std::ceil (c.strokeWidth * 0.5f) - 1, middle), background);
     }
 }
 

@@ -70,8 +70,10 @@ struct ReferenceChain
             L = shape (loudMode, L);
             R = shape (loudMode, R);
 
-            if (std::abs (L) > peakL) peakL = std::abs (L);
-            if (std::abs (R) > peakR) peakR = std::abs (R);
+            if (std::abs (L) > peakL)
+                peakL = std::abs (L);
+            if (std::abs (R) > peakR)
+                peakR = std::abs (R);
             left[j] = L;
             right[j] = R;
         }
@@ -82,8 +84,8 @@ struct Engine
 {
     StereoEngine engine;
 
-    explicit Engine (double rate = 48000.0, float gain = 1.0f, float width = 0.5f, int mode = 0,
-                     float air = 0.0f, float bass = 0.0f)
+    explicit Engine (double rate = 48000.0, float gain = 1.0f, float width = 0.5f, int mode = 0, float air = 0.0f,
+                     float bass = 0.0f)
     {
         engine.gain = gain;
         engine.width = width;
@@ -135,7 +137,11 @@ TEST (StereoEngine, shapersGiveTheirCurvesOnHalfScale)
 {
     // Width 50 and gain 1 pass the image at 1.0000001; a gain of 1 / 1.0000001
     // makes that exactly unity so the shaper sees 0.5 itself.
-    struct Row { int mode; float expected; };
+    struct Row
+    {
+        int mode;
+        float expected;
+    };
     const Row rows[] = { { 0, 0.5f }, { 1, 0.6875f }, { 2, 0.8687744f }, { 3, 0.75f }, { 4, 0.85f } };
 
     for (const auto& row : rows)
@@ -195,10 +201,10 @@ TEST (StereoEngine, matchesTheFormulasBitForBitInEveryMode)
     };
     const Row rows[] = {
         { 0.7f, 0.83f, 0.35f, 0.6f, 1.2f, 1.2f, 44100.0, 512 },
-        { 1.0f, 0.75f, 0.0f, 0.0f, 1.2f, 1.2f, 48000.0, 512 },   // start values
+        { 1.0f, 0.75f, 0.0f, 0.0f, 1.2f, 1.2f, 48000.0, 512 }, // start values
         { 1.2f, 0.1f, 0.2f, 0.3f, 1.2f, 1.2f, 48000.0, 509 },
         { 1.3f, 0.83f, 0.5f, 0.9f, 1.2f, 1.2f, 96000.0, 64 },
-        { 0.9f, 0.5f, 0.1f, 0.2f, 0.5f, 0.2f, 48000.0, 512 },    // peaks below the clip, apart
+        { 0.9f, 0.5f, 0.1f, 0.2f, 0.5f, 0.2f, 48000.0, 512 }, // peaks below the clip, apart
     };
 
     for (const auto& row : rows)
@@ -257,8 +263,8 @@ TEST (StereoEngine, inactivePassesInputBitForBitAndTouchesNoState)
     auto [warmL, warmR] = randomSignal (256, 0.5f, 3u);
     engine.run (warmL, warmR, 256);
 
-    const float states[] = { engine.engine.bassLowLeft, engine.engine.bassLowRight,
-                             engine.engine.airLowLeft, engine.engine.airLowRight };
+    const float states[] = { engine.engine.bassLowLeft, engine.engine.bassLowRight, engine.engine.airLowLeft,
+                             engine.engine.airLowRight };
     const float peaks[] = { engine.engine.peakLeft, engine.engine.peakRight };
 
     engine.engine.active = false;
@@ -321,9 +327,8 @@ TEST (StereoEngine, prepareClearsStatesAndPeaksAndFollowsTheRate)
     engine.engine.prepare (48000.0);
 
     EXPECT_EQ (engine.engine.sampleRate, 48000.0f);
-    for (float state : { engine.engine.bassLowLeft, engine.engine.bassLowRight,
-                         engine.engine.airLowLeft, engine.engine.airLowRight,
-                         engine.engine.peakLeft.load(), engine.engine.peakRight.load() })
+    for (float state : { engine.engine.bassLowLeft, engine.engine.bassLowRight, engine.engine.airLowLeft,
+                         engine.engine.airLowRight, engine.engine.peakLeft.load(), engine.engine.peakRight.load() })
         EXPECT_EQ (state, 0.0f);
 
     EXPECT_EQ (engine.engine.bassCoef, std::exp (-753.98224f / 48000.0f));
@@ -346,8 +351,8 @@ TEST (StereoEngine, silenceSettlesTheStatesAboveTheDenormalRange)
     EXPECT_NEAR (engine.engine.bassLowLeft, 6.4e-21f, 0.1e-21f);
     EXPECT_NEAR (engine.engine.bassLowLeft, bassSettled, bassSettled * 1.0e-3f);
 
-    for (float state : { engine.engine.bassLowLeft, engine.engine.bassLowRight,
-                         engine.engine.airLowLeft, engine.engine.airLowRight })
+    for (float state :
+         { engine.engine.bassLowLeft, engine.engine.bassLowRight, engine.engine.airLowLeft, engine.engine.airLowRight })
     {
         EXPECT_EQ (std::fpclassify (state), FP_NORMAL);
         EXPECT_GT (state, 0.0f);
@@ -366,7 +371,10 @@ TEST (StereoEngine, oneBadSampleStaysOneBadSample)
         float expectedLeft; // at the bad sample; 0 for a NaN, which is taken as a 0 input
     };
     const Row rows[] = { { std::numeric_limits<float>::quiet_NaN(), 0.0f },
-                         { inf, 1.0f }, { -inf, -1.0f }, { 3.0e38f, 1.0f }, { -3.0e38f, -1.0f } };
+                         { inf, 1.0f },
+                         { -inf, -1.0f },
+                         { 3.0e38f, 1.0f },
+                         { -3.0e38f, -1.0f } };
     constexpr size_t bad = 100, length = 4096, settled = 3072;
 
     // A standing offset keeps the low band's state well away from 0, so the
@@ -389,8 +397,8 @@ TEST (StereoEngine, oneBadSampleStaysOneBadSample)
     {
         Engine engine (48000.0, 1.0f, 0.75f, mode, 0.2f, 1.0f);
         engine.run (signal.first, signal.second, (int) length);
-        for (float state : { engine.engine.bassLowLeft, engine.engine.bassLowRight,
-                             engine.engine.airLowLeft, engine.engine.airLowRight })
+        for (float state : { engine.engine.bassLowLeft, engine.engine.bassLowRight, engine.engine.airLowLeft,
+                             engine.engine.airLowRight })
         {
             EXPECT_TRUE (std::isfinite (state));
         }
@@ -441,8 +449,12 @@ TEST (StereoEngine, oneBadSampleStaysOneBadSample)
             }
 
             // The decay has run out well before the block ends.
-            EXPECT_EQ (0, std::memcmp (left.data() + settled, cleanL.data() + settled, (length - settled) * sizeof (float)));
-            EXPECT_EQ (0, std::memcmp (right.data() + settled, cleanR.data() + settled, (length - settled) * sizeof (float)));
+            EXPECT_EQ (0,
+                       std::memcmp (left.data() + settled, cleanL.data() + settled,
+                                    (length - settled) * sizeof (float)));
+            EXPECT_EQ (0,
+                       std::memcmp (right.data() + settled, cleanR.data() + settled,
+                                    (length - settled) * sizeof (float)));
         }
     }
 }
@@ -473,8 +485,8 @@ TEST (StereoEngine, blocksOfBadValuesGiveFiniteOutputAndCleanInputRecovers)
                     ASSERT_TRUE (std::isfinite (left[i]) && std::abs (left[i]) <= 1.0f) << i;
                     ASSERT_TRUE (std::isfinite (right[i]) && std::abs (right[i]) <= 1.0f) << i;
                 }
-                for (float state : { engine.engine.bassLowLeft, engine.engine.bassLowRight,
-                                     engine.engine.airLowLeft, engine.engine.airLowRight })
+                for (float state : { engine.engine.bassLowLeft, engine.engine.bassLowRight, engine.engine.airLowLeft,
+                                     engine.engine.airLowRight })
                 {
                     ASSERT_TRUE (std::isfinite (state));
                 }
@@ -539,15 +551,16 @@ TEST (StereoEngine, loudTypeChangesActWithinABlock)
     // The changer waits until the block holds the engine's lock, so the change
     // lands while the block runs; the block is long enough to see it.
     std::vector<float> left (1 << 22, 0.5f), right (1 << 22, 0.5f);
-    std::thread changer ([&]
-    {
-        while (engine.lock.tryEnter())
+    std::thread changer (
+        [&]
         {
-            engine.lock.exit();
-            std::this_thread::yield();
-        }
-        engine.loudMode = 4;
-    });
+            while (engine.lock.tryEnter())
+            {
+                engine.lock.exit();
+                std::this_thread::yield();
+            }
+            engine.loudMode = 4;
+        });
     float* channels[] = { left.data(), right.data() };
     engine.process (channels, channels, (int) left.size());
     changer.join();

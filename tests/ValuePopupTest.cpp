@@ -34,10 +34,7 @@ struct ValuePopupTest : PanelFixture
 };
 } // namespace
 
-TEST_F (ValuePopupTest, OpensHidden)
-{
-    EXPECT_FALSE (popup.isVisible());
-}
+TEST_F (ValuePopupTest, OpensHidden) { EXPECT_FALSE (popup.isVisible()); }
 
 TEST_F (ValuePopupTest, ShowsEachControlsValueWithItsUnit)
 {
@@ -47,20 +44,13 @@ TEST_F (ValuePopupTest, ShowsEachControlsValueWithItsUnit)
         float value;
         const char* text;
     } table[] {
-        { ParameterIds::gain, -3.0f, "-3.000dB" },
-        { ParameterIds::gain, 0.0f, "0.000dB" },
-        { ParameterIds::gain, 12.0f, "12.000dB" },
-        { ParameterIds::gain, -100.0f, "-100.000dB" },
-        { ParameterIds::stereoWidth, 75.0f, "75%" },
-        { ParameterIds::stereoWidth, 0.0f, "0%" },
-        { ParameterIds::stereoWidth, 100.0f, "100%" },
-        { ParameterIds::air, 0.25f, "0.250" },
-        { ParameterIds::air, 0.0f, "0.000" },
-        { ParameterIds::bass, 1.0f, "1.000" },
-        { ParameterIds::bass, 0.6667f, "0.667" },
-        { ParameterIds::active, 1.0f, "on" },
-        { ParameterIds::active, 0.0f, "off" },
-        { ParameterIds::active, 0.5f, "on" },
+        { ParameterIds::gain, -3.0f, "-3.000dB" },     { ParameterIds::gain, 0.0f, "0.000dB" },
+        { ParameterIds::gain, 12.0f, "12.000dB" },     { ParameterIds::gain, -100.0f, "-100.000dB" },
+        { ParameterIds::stereoWidth, 75.0f, "75%" },   { ParameterIds::stereoWidth, 0.0f, "0%" },
+        { ParameterIds::stereoWidth, 100.0f, "100%" }, { ParameterIds::air, 0.25f, "0.250" },
+        { ParameterIds::air, 0.0f, "0.000" },          { ParameterIds::bass, 1.0f, "1.000" },
+        { ParameterIds::bass, 0.6667f, "0.667" },      { ParameterIds::active, 1.0f, "on" },
+        { ParameterIds::active, 0.0f, "off" },         { ParameterIds::active, 0.5f, "on" },
         { ParameterIds::active, 0.3f, "on" }, // only the host can set this; the button shows off
     };
 
@@ -97,10 +87,8 @@ TEST_F (ValuePopupTest, SitsJustAboveItsControl)
         const char* parameterID;
         juce::Rectangle<int> area;
     } table[] {
-        { ParameterIds::gain, { 10, 126, 128, 32 } },
-        { ParameterIds::stereoWidth, { 449, 869, 128, 32 } },
-        { ParameterIds::air, { 849, 116, 128, 32 } },
-        { ParameterIds::bass, { 849, 648, 128, 32 } },
+        { ParameterIds::gain, { 10, 126, 128, 32 } }, { ParameterIds::stereoWidth, { 449, 869, 128, 32 } },
+        { ParameterIds::air, { 849, 116, 128, 32 } }, { ParameterIds::bass, { 849, 648, 128, 32 } },
         { ParameterIds::active, { 40, 1, 128, 32 } },
     };
 
@@ -199,10 +187,8 @@ TEST_F (ValuePopupMouseTest, EnteringAControlShowsItsValueAboveIt)
         const char* text;
         juce::Rectangle<int> area;
     } table[] {
-        { { 74, 500 }, "0.000dB", { 10, 126, 128, 32 } },
-        { { 500, 942 }, "75%", { 449, 869, 128, 32 } },
-        { { 913, 221 }, "0.000", { 849, 116, 128, 32 } },
-        { { 913, 753 }, "0.000", { 849, 648, 128, 32 } },
+        { { 74, 500 }, "0.000dB", { 10, 126, 128, 32 } }, { { 500, 942 }, "75%", { 449, 869, 128, 32 } },
+        { { 913, 221 }, "0.000", { 849, 116, 128, 32 } }, { { 913, 753 }, "0.000", { 849, 648, 128, 32 } },
         { { 100, 80 }, "on", { 40, 1, 128, 32 } },
     };
 
@@ -218,7 +204,9 @@ TEST_F (ValuePopupMouseTest, EnteringAControlShowsItsValueAboveIt)
 
 TEST_F (ValuePopupMouseTest, LeavingAControlHidesIt)
 {
-    const juce::Point<int> unnamedSpots[] { { 600, 60 }, { 218, 827 }, { 500, 500 } }; // background, Loud Type box, meter
+    const juce::Point<int> unnamedSpots[] { { 600, 60 },
+                                            { 218, 827 },
+                                            { 500, 500 } }; // background, Loud Type box, meter
 
     for (auto spot : unnamedSpots)
     {

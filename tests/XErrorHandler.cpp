@@ -6,10 +6,7 @@
 
 namespace
 {
-int ignoreXError (Display*, XErrorEvent*)
-{
-    return 0;
-}
+int ignoreXError (Display*, XErrorEvent*) { return 0; }
 
 [[maybe_unused]] const auto previousHandler = XSetErrorHandler (ignoreXError);
 } // namespace

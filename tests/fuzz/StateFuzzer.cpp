@@ -33,8 +33,7 @@ class AssertionsAreFindings : public juce::Logger
 {
     void logMessage (const juce::String& message) override
     {
-        if (! message.startsWith ("JUCE Assertion failure")
-            || message.contains ("juce_XmlDocument.cpp")
+        if (! message.startsWith ("JUCE Assertion failure") || message.contains ("juce_XmlDocument.cpp")
             || message.contains ("juce_XmlElement.cpp"))
             return;
 
@@ -88,7 +87,8 @@ void checkLoadedState (VelmorinAudioProcessor& processor)
         // back in single precision is not exact: about one value in thirty
         // comes back a few ulps away (settling after a few reloads). Every
         // other parameter must come back exactly.
-        const auto isGain = static_cast<const juce::AudioProcessorParameterWithID*> (parameter)->paramID == ParameterIds::gain;
+        const auto isGain =
+            static_cast<const juce::AudioProcessorParameterWithID*> (parameter)->paramID == ParameterIds::gain;
 
         if (difference > (isGain ? 1.0e-6f : 0.0f))
             fail ("parameter changed by a save and reload");
@@ -103,10 +103,7 @@ void shutDownJuce()
     juceInitialiser = nullptr;
 }
 
-void forgetLogger()
-{
-    juce::Logger::setCurrentLogger (nullptr);
-}
+void forgetLogger() { juce::Logger::setCurrentLogger (nullptr); }
 } // namespace
 
 // The entry points libFuzzer calls.
@@ -119,8 +116,8 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
     static AssertionsAreFindings logger;
     juce::Logger::setCurrentLogger (&logger);
-    std::atexit (forgetLogger);    // runs before the logger is destroyed
-    std::atexit (shutDownJuce);    // for an exit before the first input
+    std::atexit (forgetLogger); // runs before the logger is destroyed
+    std::atexit (shutDownJuce); // for an exit before the first input
     return 0;
 }
 

@@ -27,7 +27,8 @@ HostedPlugin HostedPlugin::load (const juce::String& formatName, double sampleRa
         // loaded; load the folder that holds the built bundle first.
         plugin.format = std::make_unique<juce::LV2PluginFormat>();
         const auto bundle = juce::File (VELMORIN_LV2_BUNDLE);
-        plugin.format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+        plugin.format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()),
+                                              false, false);
         plugin.format->findAllTypesForFile (types, VELMORIN_LV2_URI);
     }
 
@@ -38,7 +39,8 @@ HostedPlugin HostedPlugin::load (const juce::String& formatName, double sampleRa
     }
 
     plugin.description = *types[0];
-    plugin.instance = plugin.format->createInstanceFromDescription (plugin.description, sampleRate, blockSize, plugin.error);
+    plugin.instance =
+        plugin.format->createInstanceFromDescription (plugin.description, sampleRate, blockSize, plugin.error);
     return plugin;
 }
 

@@ -106,7 +106,8 @@ void expectSameValues (const Values& actual, const Values& expected)
         EXPECT_EQ (actual[i], expected[i]) << ParameterIds::all[i];
 }
 
-class SessionInRealHost : public ::testing::TestWithParam<const char*> {};
+class SessionInRealHost : public ::testing::TestWithParam<const char*>
+{};
 
 /** The VST3 host's state: its component's chunk, which is the wrapper's
     trailer appended to the plug-in's own block, base64 inside JUCE's XML. */
@@ -200,9 +201,12 @@ TEST (Vst3SessionInRealHost, DamagedTrailerIsIgnoredAndThePluginsOwnStateLoads)
         return damaged;
     };
 
-    for (const auto& [what, size] : { std::pair { "size one more", storedSize + 1 }, { "size one less", storedSize - 1 },
-                                      { "size zero", 0 }, { "size of the whole chunk", (juce::int64) chunk.getSize() },
-                                      { "size -1", -1 }, { "size at the top of int64", std::numeric_limits<juce::int64>::max() } })
+    for (const auto& [what, size] : { std::pair { "size one more", storedSize + 1 },
+                                      { "size one less", storedSize - 1 },
+                                      { "size zero", 0 },
+                                      { "size of the whole chunk", (juce::int64) chunk.getSize() },
+                                      { "size -1", -1 },
+                                      { "size at the top of int64", std::numeric_limits<juce::int64>::max() } })
         damages.push_back ({ what, withSize (size) });
 
     // Every byte of the trailer: a small value, a value that turns a count

@@ -40,8 +40,8 @@ const ExpectedParameter expectedParameters[] = {
 // Real values that an LV2 host's linear mapping of the range carries over
 // exactly (-16 dB is 0.75 of -100..12), so both formats get the same setting.
 const std::pair<const char*, const char*> settings[] = {
-    { ParameterIds::gain, "-16" },  { ParameterIds::stereoWidth, "80" }, { ParameterIds::loudType, "4" },
-    { ParameterIds::active, "1" },  { ParameterIds::air, "0.25" },       { ParameterIds::bass, "0.5" },
+    { ParameterIds::gain, "-16" }, { ParameterIds::stereoWidth, "80" }, { ParameterIds::loudType, "4" },
+    { ParameterIds::active, "1" }, { ParameterIds::air, "0.25" },       { ParameterIds::bass, "0.5" },
 };
 
 float realValueOf (const juce::AudioProcessorParameter& parameter, float normalised)
@@ -61,7 +61,7 @@ juce::AudioBuffer<float> makeInput()
         {
             const auto t = i / sampleRate;
             const auto tone = 0.3 * std::sin (juce::MathConstants<double>::twoPi * (channel == 0 ? 90.0 : 700.0) * t)
-                            + 0.1 * std::sin (juce::MathConstants<double>::twoPi * 16500.0 * t);
+                + 0.1 * std::sin (juce::MathConstants<double>::twoPi * 16500.0 * t);
             input.setSample (channel, i, (float) (tone + 0.05 * (random.nextDouble() - 0.5)));
         }
 
@@ -103,7 +103,8 @@ juce::AudioBuffer<float> renderInProcess (const juce::AudioBuffer<float>& input)
 
     juce::WavAudioFormat wav;
 
-    if (std::unique_ptr<juce::AudioFormatReader> reader { wav.createReaderFor (new juce::FileInputStream (outputFile), true) })
+    if (std::unique_ptr<juce::AudioFormatReader> reader {
+            wav.createReaderFor (new juce::FileInputStream (outputFile), true) })
     {
         output.setSize (2, (int) reader->lengthInSamples);
         reader->read (&output, 0, output.getNumSamples(), 0, true, true);
@@ -153,7 +154,8 @@ TEST_P (RealHost, AHostSeesItsIdentityStereoBusesNoLatencyAndTheSixParameters)
         EXPECT_EQ (parameter->getName (64), expected.name) << expected.id;
         EXPECT_NEAR (realValueOf (*parameter, 0.0f), expected.minimum, 1.0e-4f) << expected.id;
         EXPECT_NEAR (realValueOf (*parameter, 1.0f), expected.maximum, 1.0e-4f) << expected.id;
-        EXPECT_NEAR (realValueOf (*parameter, parameter->getDefaultValue()), expected.defaultValue, 1.0e-4f) << expected.id;
+        EXPECT_NEAR (realValueOf (*parameter, parameter->getDefaultValue()), expected.defaultValue, 1.0e-4f)
+            << expected.id;
     }
 
     // Anything more is the format's own bypass switch; MIDI input reaches the
@@ -218,7 +220,8 @@ TEST_P (RealHost, RendersExactlyWhatTheInProcessProcessorRendersForTheSameSettin
         auto* parameter = plugin.parameter (id);
         ASSERT_NE (parameter, nullptr) << id;
         parameter->setValue (parameter->getValueForText (value));
-        EXPECT_NEAR (realValueOf (*parameter, parameter->getValue()), juce::String (value).getFloatValue(), 1.0e-4f) << id;
+        EXPECT_NEAR (realValueOf (*parameter, parameter->getValue()), juce::String (value).getFloatValue(), 1.0e-4f)
+            << id;
     }
 
     auto output = input;

@@ -46,61 +46,64 @@ TEST (HostStress, AutomationBlocksAndMeterDecayOnSeparateThreadsKeepTheEngineCon
     std::atomic<int> meterRounds { 0 };
     bool outputWithinFullScale = true;
 
-    std::thread audio ([&]
-    {
-        // Start once the others are under way, so they surely overlap.
-        while (automationRounds == 0 || meterRounds == 0)
-            std::this_thread::yield();
-
-        const auto signal = TestSignal::make (sampleRate, 4 * blockSize);
-        juce::AudioBuffer<float> block (2, 2 * blockSize);
-        juce::MidiBuffer midi;
-
-        for (int i = 0; i < numBlocks; ++i)
+    std::thread audio (
+        [&]
         {
-            const auto length = i == numBlocks / 2 ? 2 * blockSize : blockSize;
-            block.setSize (2, length, false, false, true);
+            // Start once the others are under way, so they surely overlap.
+            while (automationRounds == 0 || meterRounds == 0)
+                std::this_thread::yield();
 
-            for (int channel = 0; channel < 2; ++channel)
-                block.copyFrom (channel, 0, signal, channel, (i % 2) * blockSize, length);
+            const auto signal = TestSignal::make (sampleRate, 4 * blockSize);
+            juce::AudioBuffer<float> block (2, 2 * blockSize);
+            juce::MidiBuffer midi;
 
-            host.processBlock (block, midi, i % 97 == 0);
+            for (int i = 0; i < numBlocks; ++i)
+            {
+                const auto length = i == numBlocks / 2 ? 2 * blockSize : blockSize;
+                block.setSize (2, length, false, false, true);
 
-            for (int channel = 0; channel < 2; ++channel)
-                for (int j = 0; j < length; ++j)
-                    if (! (std::abs (block.getSample (channel, j)) <= 1.0f))
-                        outputWithinFullScale = false;
-        }
+                for (int channel = 0; channel < 2; ++channel)
+                    block.copyFrom (channel, 0, signal, channel, (i % 2) * blockSize, length);
 
-        audioDone = true;
-    });
+                host.processBlock (block, midi, i % 97 == 0);
 
-    std::thread automation ([&]
-    {
-        juce::Random random (2);
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int j = 0; j < length; ++j)
+                        if (! (std::abs (block.getSample (channel, j)) <= 1.0f))
+                            outputWithinFullScale = false;
+            }
 
-        while (! audioDone)
+            audioDone = true;
+        });
+
+    std::thread automation (
+        [&]
         {
-            for (auto* id : ParameterIds::all)
-                host.setParameterNormalised (id, random.nextFloat());
+            juce::Random random (2);
 
-            host.setParameterNormalised (HostStandIn::bypassParameterId, random.nextInt (10) == 0 ? 1.0f : 0.0f);
+            while (! audioDone)
+            {
+                for (auto* id : ParameterIds::all)
+                    host.setParameterNormalised (id, random.nextFloat());
 
-            if (++automationRounds % roundsPerSessionReload == 0)
-                host.loadChunk (host.saveChunk());
-        }
-    });
+                host.setParameterNormalised (HostStandIn::bypassParameterId, random.nextInt (10) == 0 ? 1.0f : 0.0f);
 
-    std::thread meter ([&]
-    {
-        while (! audioDone)
+                if (++automationRounds % roundsPerSessionReload == 0)
+                    host.loadChunk (host.saveChunk());
+            }
+        });
+
+    std::thread meter (
+        [&]
         {
-            StereoEngine::scalePeak (engine.peakLeft, 0.9f);
-            StereoEngine::scalePeak (engine.peakRight, 0.9f);
-            ++meterRounds;
-            std::this_thread::yield();
-        }
-    });
+            while (! audioDone)
+            {
+                StereoEngine::scalePeak (engine.peakLeft, 0.9f);
+                StereoEngine::scalePeak (engine.peakRight, 0.9f);
+                ++meterRounds;
+                std::this_thread::yield();
+            }
+        });
 
     while (! audioDone)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
