@@ -9,7 +9,7 @@ packages=(
     xvfb xauth libx11-dev libxtst-dev
     clang libclang-rt-14-dev
     python3 python3-pil python3-numpy
-    valgrind
+    valgrind clang-format
 )
 
 missing=()

@@ -7,6 +7,11 @@ cd "$(dirname "$0")"
 # The pictures still fit the controls drawn over them (well under a second).
 /usr/bin/python3 resources/tools/check_art.py
 
+# Our code keeps the format written in .clang-format (Debian 12's clang-format
+# 14; other versions may break lines differently). Fix with clang-format -i.
+git ls-files -z -- 'processor/*.h' 'processor/*.cpp' 'editor/*.h' 'editor/*.cpp' 'host/*.h' 'host/*.cpp' \
+    'tests/*.h' 'tests/*.cpp' 'bench/*.h' 'bench/*.cpp' | xargs -0 clang-format --dry-run --Werror
+
 jobs=$(nproc)
 
 # Tests run on a debug build, so JUCE's own assertions are live.
