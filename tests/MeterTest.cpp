@@ -93,6 +93,40 @@ struct MeterFixture : public ::testing::Test
 
     static float radius (float level) { return 350.0f - (1.0f - level) * (1.0f - level) * 350.0f; }
 
+    /** A square of the given side on the background, drawn through `toScreen`. */
+    static juce::Image rendered (int side, juce::AffineTransform toScreen, std::function<void (juce::Graphics&)> draw)
+    {
+        juce::Image image (juce::Image::RGB, side, side, true);
+        image.clear (image.getBounds(), background);
+        juce::Graphics g (image);
+        g.addTransform (toScreen);
+        draw (g);
+        return image;
+    }
+
+    /** Sets both peaks and paints the meter through `toScreen`; returns that
+        and JUCE's own stretched drawing of the same halves, in that order. */
+    std::pair<juce::Image, juce::Image> meterAndJuceDrawing (int side, juce::AffineTransform toScreen, float peakLeft,
+                                                             float peakRight)
+    {
+        meter.clipHold = 0;
+        left() = peakLeft;
+        right() = peakRight;
+        auto shown = rendered (side, toScreen, [this] (juce::Graphics& g) { meter.paint (g); });
+
+        const auto& picture = peakRight >= 1.0f ? meter.clipImage : meter.circleImage;
+        const auto rL = radius (peakLeft), rR = radius (juce::jmin (1.0f, peakRight));
+        auto direct = rendered (side, toScreen,
+                                [&] (juce::Graphics& g)
+                                {
+                                    g.drawImage (picture, { 350.0f - rL, 350.0f - rL, rL, 2.0f * rL },
+                                                 juce::RectanglePlacement::stretchToFit);
+                                    g.drawImage (picture, { 350.0f + rR, 350.0f - rR, -rR, 2.0f * rR },
+                                                 juce::RectanglePlacement::stretchToFit);
+                                });
+        return { shown, direct };
+    }
+
     VelmorinAudioProcessor processor;
     Meter meter { &processor };
 };
@@ -363,32 +397,8 @@ TEST_F (MeterFixture, drawsAtTheWindowsScaleWhatTheFullSizePicturesWouldWithinRe
     {
         SCOPED_TRACE (row.scale);
         const auto side = juce::roundToInt (700.0f * row.scale);
-        auto render = [&] (std::function<void (juce::Graphics&)> draw)
-        {
-            juce::Image image (juce::Image::RGB, side, side, true);
-            image.clear (image.getBounds(), background);
-            juce::Graphics g (image);
-            g.addTransform (juce::AffineTransform::scale (row.scale));
-            draw (g);
-            return image;
-        };
-
-        meter.clipHold = 0;
-        left() = row.peakLeft;
-        right() = row.peakRight;
-        const bool clip = row.peakRight >= 1.0f;
-        const auto shown = render ([this] (juce::Graphics& g) { meter.paint (g); });
-
-        const auto& picture = clip ? meter.clipImage : meter.circleImage;
-        const auto rL = radius (row.peakLeft), rR = radius (juce::jmin (1.0f, row.peakRight));
-        const auto direct = render (
-            [&] (juce::Graphics& g)
-            {
-                g.drawImage (picture, { 350.0f - rL, 350.0f - rL, rL, 2.0f * rL },
-                             juce::RectanglePlacement::stretchToFit);
-                g.drawImage (picture, { 350.0f + rR, 350.0f - rR, -rR, 2.0f * rR },
-                             juce::RectanglePlacement::stretchToFit);
-            });
+        const auto [shown, direct] =
+            meterAndJuceDrawing (side, juce::AffineTransform::scale (row.scale), row.peakLeft, row.peakRight);
 
         // Compared in blocks of 4 × 4 window pixels, finer than any feature
         // the halves have but coarser than the pictures' one-pixel mesh.
@@ -440,31 +450,9 @@ TEST_F (MeterFixture, halvesLandWhereJuceWouldDrawThemAtAFractionOfAPixelAndAnyS
                       + juce::String (row.peakRight));
         // A margin beyond the meter, where JUCE would clip a picture's edge to the image's.
         const auto size = (int) std::ceil (juce::jmax (row.x, row.y) + 700.0f * row.scale) + 2;
-        auto render = [&] (std::function<void (juce::Graphics&)> draw)
-        {
-            juce::Image image (juce::Image::RGB, size, size, true);
-            image.clear (image.getBounds(), background);
-            juce::Graphics g (image);
-            g.addTransform (juce::AffineTransform::scale (row.scale).translated (row.x, row.y));
-            draw (g);
-            return image;
-        };
-
-        meter.clipHold = 0;
-        left() = row.peakLeft;
-        right() = row.peakRight;
-        const auto shown = render ([this] (juce::Graphics& g) { meter.paint (g); });
-
-        const auto& picture = row.peakRight >= 1.0f ? meter.clipImage : meter.circleImage;
-        const auto rL = radius (row.peakLeft), rR = radius (juce::jmin (1.0f, row.peakRight));
-        const auto direct = render (
-            [&] (juce::Graphics& g)
-            {
-                g.drawImage (picture, { 350.0f - rL, 350.0f - rL, rL, 2.0f * rL },
-                             juce::RectanglePlacement::stretchToFit);
-                g.drawImage (picture, { 350.0f + rR, 350.0f - rR, -rR, 2.0f * rR },
-                             juce::RectanglePlacement::stretchToFit);
-            });
+        const auto [shown, direct] =
+            meterAndJuceDrawing (size, juce::AffineTransform::scale (row.scale).translated (row.x, row.y), row.peakLeft,
+                                 row.peakRight);
 
         EXPECT_LE (maxDifference (shown, direct), 4); // rounding only
     }
