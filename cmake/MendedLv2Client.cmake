@@ -1,4 +1,4 @@
-# JUCE 7.0.5's LV2 client, as compiled into the plug-in, has this fault:
+# JUCE 7.0.5's LV2 client, as compiled into the plug-in, has these faults:
 #
 # - It never answers a host's patch:Get. A host that shows the parameters as
 #   properties (a generic plug-in window, automation lanes) sends a patch:Get
@@ -6,6 +6,10 @@
 #   The client acts on patch:Set alone and sends a patch:Set only for a
 #   parameter that changed since the last block, so such a host shows zeros
 #   until each parameter happens to change, even after a session is reopened.
+# - It copies every MIDI event of the block's input to the atom output, even
+#   for a plug-in that produces no MIDI and whose TTL says the output carries
+#   none: a host that routes the output gets MIDI the plug-in never made, and
+#   a full input can fill the output past its declared size.
 #
 # velmorin_use_mended_lv2_client() makes a copy of JUCE's LV2 client source at
 # configure time with exact text replacements that mend it, and has the LV2
@@ -18,8 +22,7 @@
 # 72 bytes, one patch:Set with a float value, per parameter plus 8192 bytes for
 # the sequence header and the rest. A parameter that a Get asks for and that
 # also changed in the block is sent once, so one block's Sets never outnumber
-# the parameters and the answers always fit. They are written before any MIDI
-# that the block passes through, as JUCE already does with its Sets.
+# the parameters and the answers always fit.
 
 include(${CMAKE_CURRENT_LIST_DIR}/MendJuceSource.cmake)
 
@@ -102,7 +105,7 @@ function(velmorin_use_mended_lv2_client)
 
     # The answers to a Get are written by JUCE's own code for a changed value,
     # so they carry the same form and the same real units. They follow the
-    # changed values, at frame 0, before MIDI.
+    # changed values, at frame 0.
     _velmorin_replace_once(client juce_LV2_Client.cpp
         [=[        parameters.forEachChangedParameter ([&] (const AudioProcessorParameter& param,
                                                  LV2_URID paramUrid,
@@ -181,6 +184,21 @@ function(velmorin_use_mended_lv2_client)
         [=[    X (LV2_PATCH__Get) // mended
     X (LV2_PATCH__Set)
     X (LV2_STATE__StateChanged)
+]=])
+
+    # MIDI goes to the output only from a plug-in that produces it, as the
+    # TTL declares.
+    _velmorin_replace_once(client juce_LV2_Client.cpp
+        [=[        for (const auto meta : midi)
+        {
+            const auto bytes = static_cast<uint32_t> (meta.numBytes);
+]=]
+        [=[        for (const auto meta : midi)
+        {
+            if (! processor->producesMidi()) // mended
+                break;
+
+            const auto bytes = static_cast<uint32_t> (meta.numBytes);
 ]=])
 
     _velmorin_write_mended_copy("${out_dir}/juce_LV2_Client.cpp" cmake/MendedLv2Client.cmake "${client_path}" "${client}")

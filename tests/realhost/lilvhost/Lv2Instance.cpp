@@ -5,6 +5,7 @@
 #include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
+#include <lv2/midi/midi.h>
 #include <lv2/core/lv2.h>
 #include <lv2/parameters/parameters.h>
 #include <lv2/patch/patch.h>
@@ -193,12 +194,17 @@ void Lv2Instance::connectPorts()
 
 void Lv2Instance::sendGet (const std::string& subjectUri, const std::string& propertyUri)
 {
-    pending.push_back ({ urid (LV2_PATCH__Get), uridOrZero (subjectUri), uridOrZero (propertyUri), 0.0f });
+    pending.push_back ({ urid (LV2_PATCH__Get), uridOrZero (subjectUri), uridOrZero (propertyUri), 0.0f, {} });
 }
 
 void Lv2Instance::sendSet (const std::string& propertyUri, float value)
 {
-    pending.push_back ({ urid (LV2_PATCH__Set), 0, urid (propertyUri.c_str()), value });
+    pending.push_back ({ urid (LV2_PATCH__Set), 0, urid (propertyUri.c_str()), value, {} });
+}
+
+void Lv2Instance::sendMidi (uint8_t status, uint8_t data1, uint8_t data2)
+{
+    pending.push_back ({ urid (LV2_MIDI__MidiEvent), 0, 0, 0.0f, { status, data1, data2 } });
 }
 
 void Lv2Instance::writeInput()
@@ -213,8 +219,16 @@ void Lv2Instance::writeInput()
 
     for (const auto& event : pending)
     {
-        LV2_Atom_Forge_Frame object;
         lv2_atom_forge_frame_time (&forge, 0);
+
+        if (event.type == urid (LV2_MIDI__MidiEvent))
+        {
+            lv2_atom_forge_atom (&forge, sizeof (event.midi), event.type);
+            lv2_atom_forge_write (&forge, event.midi, sizeof (event.midi));
+            continue;
+        }
+
+        LV2_Atom_Forge_Frame object;
         lv2_atom_forge_object (&forge, &object, 0, event.type);
 
         if (event.subject != 0)
@@ -261,6 +275,9 @@ Lv2Instance::Block Lv2Instance::run()
 
     LV2_ATOM_SEQUENCE_FOREACH (output, event)
     {
+        if (event->body.type == urid (LV2_MIDI__MidiEvent))
+            ++block.midiEvents;
+
         if (event->body.type != urid (LV2_ATOM__Object))
             continue;
 

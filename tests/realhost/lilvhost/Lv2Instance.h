@@ -38,6 +38,9 @@ public:
         block's input. */
     void sendSet (const std::string& propertyUri, float value);
 
+    /** Adds a three-byte MIDI message at frame 0 to the next block's input. */
+    void sendMidi (uint8_t status, uint8_t data1, uint8_t data2);
+
     /** One patch:Set the plug-in wrote; a value that is not a float reads NaN. */
     struct PropertyValue
     {
@@ -48,6 +51,7 @@ public:
     struct Block
     {
         std::vector<PropertyValue> sets;
+        int midiEvents;   // MIDI events in the atom output
         long allocations; // by the plug-in's run(), on this thread
     };
 
@@ -69,6 +73,7 @@ private:
     {
         LV2_URID type, subject, property;
         float value;
+        uint8_t midi[3];
     };
 
     void connectPorts();
