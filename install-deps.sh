@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
     juce-modules-source cmake g++ make pkg-config
     libgtest-dev libbenchmark-dev
+    liblilv-dev lv2-dev
     xvfb xauth libx11-dev libxtst-dev
     clang libclang-rt-14-dev
     python3 python3-pil python3-numpy

@@ -15,44 +15,7 @@
 # found exactly once; with another JUCE the configure step stops, rather than
 # building the wrapper unmended. Nothing else of JUCE changes.
 
-# Replaces the one occurrence of `old` in the variable named `content_var`.
-function(_velmorin_replace_once content_var file_name old new)
-    string(FIND "${${content_var}}" "${old}" first)
-    string(FIND "${${content_var}}" "${old}" last REVERSE)
-
-    if(first EQUAL -1)
-        message(FATAL_ERROR "Mending JUCE's VST3 wrapper: this text was not found in ${file_name}, "
-                            "so this JUCE is not the one the mend was made for:\n${old}")
-    endif()
-
-    if(NOT first EQUAL last)
-        message(FATAL_ERROR "Mending JUCE's VST3 wrapper: this text is in ${file_name} more than once:\n${old}")
-    endif()
-
-    string(REPLACE "${old}" "${new}" result "${${content_var}}")
-    set(${content_var} "${result}" PARENT_SCOPE)
-endfunction()
-
-# Reads a JUCE source with its line endings made plain newlines, so the
-# replacements below can be written as ordinary text.
-function(_velmorin_read_juce_source out_var path)
-    if(NOT EXISTS "${path}")
-        message(FATAL_ERROR "Mending JUCE's VST3 wrapper: ${path} does not exist")
-    endif()
-
-    file(READ "${path}" content)
-    string(REPLACE "\r\n" "\n" content "${content}")
-    set(${out_var} "${content}" PARENT_SCOPE)
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${path}")
-endfunction()
-
-# Writes a file only when its content changes, so a new configure step does
-# not rebuild the wrapper.
-function(_velmorin_write_if_changed path content)
-    file(WRITE "${path}.new" "${content}")
-    file(COPY_FILE "${path}.new" "${path}" ONLY_IF_DIFFERENT)
-    file(REMOVE "${path}.new")
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/MendJuceSource.cmake)
 
 function(velmorin_use_mended_vst3_wrapper)
     set(wrapper_target juce_audio_plugin_client_VST3)
@@ -60,28 +23,6 @@ function(velmorin_use_mended_vst3_wrapper)
     set(wrapper_path "${client_dir}/VST3/juce_VST3_Wrapper.cpp")
     set(common_path "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/juce_VST3Common.h")
     set(out_dir "${CMAKE_BINARY_DIR}/mended_juce_vst3")
-
-    if(NOT TARGET ${wrapper_target})
-        message(FATAL_ERROR "Mending JUCE's VST3 wrapper: JUCE defines no target ${wrapper_target}")
-    endif()
-
-    # The wrapper target carries every format's client source (each compiles
-    # to nothing outside its own format); the VST3 one is swapped below.
-    set(juce_entry "${client_dir}/juce_audio_plugin_client_VST3.cpp")
-    get_target_property(wrapper_sources ${wrapper_target} INTERFACE_SOURCES)
-    list(FIND wrapper_sources "${juce_entry}" entry_index)
-
-    if(entry_index EQUAL -1)
-        message(FATAL_ERROR "Mending JUCE's VST3 wrapper: ${wrapper_target} does not compile ${juce_entry}")
-    endif()
-
-    _velmorin_read_juce_source(entry "${juce_entry}")
-    string(FIND "${entry}" "#include \"VST3/juce_VST3_Wrapper.cpp\"" entry_include)
-
-    if(entry_include EQUAL -1)
-        message(FATAL_ERROR "Mending JUCE's VST3 wrapper: juce_audio_plugin_client_VST3.cpp "
-                            "does not include VST3/juce_VST3_Wrapper.cpp")
-    endif()
 
     # --- juce_VST3Common.h: no copy of the mapping on every block --------------
     _velmorin_read_juce_source(common "${common_path}")
@@ -182,13 +123,10 @@ function(velmorin_use_mended_vst3_wrapper)
                     }
                 }]=])
 
-    set(notice "// Made at configure time by cmake/MendedVst3Wrapper.cmake from JUCE's\n")
-    _velmorin_write_if_changed("${out_dir}/juce_VST3Common.h" "${notice}// ${common_path}\n\n${common}")
-    _velmorin_write_if_changed("${out_dir}/juce_VST3_Wrapper.cpp" "${notice}// ${wrapper_path}\n\n${wrapper}")
-    set(wrapper_out "${out_dir}/juce_VST3_Wrapper.cpp")
+    _velmorin_write_mended_copy("${out_dir}/juce_VST3Common.h" cmake/MendedVst3Wrapper.cmake "${common_path}" "${common}")
+    _velmorin_write_mended_copy("${out_dir}/juce_VST3_Wrapper.cpp" cmake/MendedVst3Wrapper.cmake "${wrapper_path}" "${wrapper}")
 
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_CURRENT_FUNCTION_LIST_FILE}")
-    list(REMOVE_AT wrapper_sources ${entry_index})
-    list(INSERT wrapper_sources ${entry_index} "${wrapper_out}")
-    set_property(TARGET ${wrapper_target} PROPERTY INTERFACE_SOURCES "${wrapper_sources}")
+    _velmorin_compile_instead(${wrapper_target} "${client_dir}/juce_audio_plugin_client_VST3.cpp"
+        VST3/juce_VST3_Wrapper.cpp "${out_dir}/juce_VST3_Wrapper.cpp")
 endfunction()
