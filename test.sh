@@ -18,7 +18,9 @@ jobs=$(nproc)
 cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=Debug -DVELMORIN_BUILD_BENCH=OFF
 cmake --build build/debug -j"$jobs"
 # One virtual display for every test; each GoogleTest case is a ctest entry
-# of its own, and those that put windows on the display take turns.
+# of its own, and those that put windows on the display take turns. Among
+# them, the damaged VST3 sessions run a second time under valgrind, which sees
+# a read before the saved chunk (tests/realhost/CMakeLists.txt).
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build/debug --output-on-failure -j"$jobs"
 
 # Under AddressSanitizer: the editor's lifetime (windows opened and closed

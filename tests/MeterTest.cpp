@@ -341,6 +341,7 @@ TEST (Meter, ticksWithNothingToShowAskForNoPaintYetLeaveWhatAPaintWould)
         { "last clip paint after silence", 0.0f, 0.0f, false, invisible, invisible, 1, false },
         { "invisible levels still decay", invisible, 0.0f, false, invisible, invisible * 0.5f, 0, false },
         { "a level to show", 0.0f, 0.0f, false, 0.3f, 0.0f, 0, true },
+        { "a level to show on the right only", 0.0f, 0.0f, false, 0.0f, 0.3f, 0, true },
         { "a clip still held", 0.0f, 0.0f, false, 0.0f, 0.0f, 2, true },
         { "a new clip", 0.0f, 0.0f, false, 1.0f, 0.0f, 0, true },
         { "silence after a shown level", 0.5f, 0.2f, false, 0.0f, 0.0f, 0, true },

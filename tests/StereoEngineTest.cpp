@@ -190,8 +190,10 @@ TEST (StereoEngine, matchesTheFormulasBitForBitInEveryMode)
 {
     // Settings where different groupings of the level and side factors give
     // different results, a new instance's start values, a block that is not a
-    // whole number of groups of four, and one row whose channels peak apart
-    // below the clip so each channel's peak is its own.
+    // whole number of groups of four, one row whose channels peak apart below
+    // the clip so each channel's peak is its own, and one so quiet that the
+    // filters' denormal offset is not lost in their sums, so a different
+    // grouping of those sums shows.
     struct Row
     {
         float gain, width, air, bass;
@@ -204,7 +206,8 @@ TEST (StereoEngine, matchesTheFormulasBitForBitInEveryMode)
         { 1.0f, 0.75f, 0.0f, 0.0f, 1.2f, 1.2f, 48000.0, 512 }, // start values
         { 1.2f, 0.1f, 0.2f, 0.3f, 1.2f, 1.2f, 48000.0, 509 },
         { 1.3f, 0.83f, 0.5f, 0.9f, 1.2f, 1.2f, 96000.0, 64 },
-        { 0.9f, 0.5f, 0.1f, 0.2f, 0.5f, 0.2f, 48000.0, 512 }, // peaks below the clip, apart
+        { 0.9f, 0.5f, 0.1f, 0.2f, 0.5f, 0.2f, 48000.0, 512 },         // peaks below the clip, apart
+        { 1.0f, 0.6f, 0.3f, 0.7f, 1.0e-18f, 1.0e-18f, 48000.0, 512 }, // where the states' offset counts
     };
 
     for (const auto& row : rows)
@@ -241,20 +244,48 @@ TEST (StereoEngine, matchesTheFormulasBitForBitInEveryMode)
 
 TEST (StereoEngine, blockSizeDoesNotChangeTheOutput)
 {
-    const auto [left, right] = randomSignal (20000, 1.0f, 42u);
-    std::vector<std::vector<float>> outputs;
-
-    for (int blockSize : { 1, 37, 512 })
+    // Blocks of 1 to 3 samples and the last samples of a block go a frame at
+    // a time, the rest four frames at once; the output must not show which
+    // way a frame went. That includes a frame whose width result is out of
+    // bounds in the right channel alone, put where blocks of 7 end.
+    struct Row
     {
-        auto l = left, r = right;
-        Engine engine (48000.0, 1.3f, 0.9f, 2, 0.8f, 1.0f);
-        engine.run (l, r, blockSize);
-        l.insert (l.end(), r.begin(), r.end());
-        outputs.push_back (std::move (l));
-    }
+        const char* what;
+        float gain, width;
+        int mode;
+        float air, bass, level;
+        std::vector<int> blockSizes;
+        float loudLeft = 0.0f, loudRight = 0.0f; // the frame at loudFrame, if not 0
+    };
+    const Row rows[] = {
+        { "ordinary signal", 1.3f, 0.9f, 2, 0.8f, 1.0f, 1.0f, { 1, 37, 512 } },
+        { "right width result out of bounds", 3.981072f, 0.75f, 2, 0.3f, 0.5f, 0.2f, { 1, 3, 7, 64 }, 1.0e38f, 1.842e38f },
+    };
+    constexpr size_t loudFrame = 104;
 
-    EXPECT_EQ (outputs[0], outputs[1]);
-    EXPECT_EQ (outputs[0], outputs[2]);
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        auto [left, right] = randomSignal (20000, row.level, 42u);
+        if (row.loudLeft != 0.0f)
+        {
+            left[loudFrame] = row.loudLeft;
+            right[loudFrame] = row.loudRight;
+        }
+
+        std::vector<std::vector<float>> outputs;
+        for (int blockSize : row.blockSizes)
+        {
+            auto l = left, r = right;
+            Engine engine (48000.0, row.gain, row.width, row.mode, row.air, row.bass);
+            engine.run (l, r, blockSize);
+            l.insert (l.end(), r.begin(), r.end());
+            outputs.push_back (std::move (l));
+        }
+
+        for (size_t i = 1; i < outputs.size(); ++i)
+            EXPECT_EQ (outputs[0], outputs[i]) << "block size " << row.blockSizes[i];
+    }
 }
 
 TEST (StereoEngine, inactivePassesInputBitForBitAndTouchesNoState)
@@ -457,6 +488,33 @@ TEST (StereoEngine, oneBadSampleStaysOneBadSample)
                                     (length - settled) * sizeof (float)));
         }
     }
+}
+
+TEST (StereoEngine, badFramesInOneBlockChangeNothingElseWithoutBassAndAir)
+{
+    // Without Bass and Air the band stage passes every sample through as it
+    // is, so each bad frame may change itself alone. Frames 1 and 18 hold
+    // their clips in the same slot, one after the other.
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> clean (64, 0.1f);
+    auto cleanL = clean, cleanR = clean, left = clean, right = clean;
+    left[1] = right[1] = inf;
+    left[18] = right[18] = -inf;
+
+    Engine().run (cleanL, cleanR, 64);
+    Engine().run (left, right, 64);
+
+    for (size_t i = 0; i < clean.size(); ++i)
+    {
+        if (i == 1 || i == 18)
+            continue;
+        EXPECT_EQ (left[i], cleanL[i]) << i;
+        EXPECT_EQ (right[i], cleanR[i]) << i;
+    }
+    EXPECT_EQ (left[1], 1.0f);
+    EXPECT_EQ (right[1], 1.0f);
+    EXPECT_EQ (left[18], -1.0f);
+    EXPECT_EQ (right[18], -1.0f);
 }
 
 TEST (StereoEngine, blocksOfBadValuesGiveFiniteOutputAndCleanInputRecovers)

@@ -184,6 +184,9 @@ TEST (Vst3SessionInRealHost, DamagedTrailerIsIgnoredAndThePluginsOwnStateLoads)
 
     const auto sizeField = chunk.getSize() - identifierSize - 8;
     const auto storedSize = (juce::int64) juce::ByteOrder::littleEndianInt64 (bytes + sizeField);
+    // The largest size that leaves room before the private data for its
+    // 8-byte zero word inside the chunk.
+    const auto largestInside = (juce::int64) sizeField - 8;
 
     struct Damage
     {
@@ -205,6 +208,7 @@ TEST (Vst3SessionInRealHost, DamagedTrailerIsIgnoredAndThePluginsOwnStateLoads)
                                       { "size one less", storedSize - 1 },
                                       { "size zero", 0 },
                                       { "size of the whole chunk", (juce::int64) chunk.getSize() },
+                                      { "size putting the zero word 4 bytes before the chunk", largestInside + 4 },
                                       { "size -1", -1 },
                                       { "size at the top of int64", std::numeric_limits<juce::int64>::max() } })
         damages.push_back ({ what, withSize (size) });
