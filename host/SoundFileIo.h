@@ -3,12 +3,16 @@
 #include <sndfile.h>
 
 #include <cstddef>
+#include <vector>
 
 /** libsndfile's access to a file, given through our own callbacks (see
     sf_open_virtual) so that every read, seek and write passes through code
     that keeps the first failure's errno. libsndfile rewrites a header at
     offset 0 inside sf_close and reports little of what goes wrong there;
     here nothing goes unseen.
+
+    libsndfile reads and writes a block's worth at a time; the bytes go
+    through a buffer here, so the system is called once per 64 KiB.
 */
 class FileDescriptorIo
 {
@@ -25,10 +29,12 @@ public:
     /** One byte past the furthest byte written. */
     sf_count_t getEnd() const noexcept { return end; }
 
-    /** The file's size now, or -1 (and the error kept). */
+    /** The file's size now, buffered writes included, or -1 (and the error
+        kept). */
     sf_count_t getSize() noexcept;
 
-    /** Closes the descriptor; false (and the error kept) when close fails. */
+    /** Writes what is buffered and closes the descriptor; false (and the
+        error kept) when either fails. */
     bool close() noexcept;
 
 private:
@@ -39,10 +45,18 @@ private:
     static sf_count_t tell (void* self);
 
     bool fail (int errorNumber) noexcept;
+    bool flush() noexcept;
+
+    static constexpr size_t bufferSize = 1 << 16;
 
     int fd;
     int error = 0;
     sf_count_t end = 0;
+    sf_count_t position = 0;
+    std::vector<char> buffer;
+    sf_count_t bufferStart = 0; // the file offset of buffer[0]
+    size_t bytesToWrite = 0;    // written into the buffer, not yet to the file
+    size_t bytesRead = 0;       // read ahead into the buffer
 };
 
 /** libsndfile's access to bytes already in memory, read only. */

@@ -8,15 +8,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+static int isHeaderUpdate (int fd, off_t offset)
+{
+    struct stat status;
+    return offset == 0 && fstat (fd, &status) == 0 && S_ISREG (status.st_mode) && status.st_size > 0;
+}
+
 ssize_t write (int fd, const void* data, size_t size)
 {
     static ssize_t (*next) (int, const void*, size_t);
-    struct stat status;
 
     if (next == NULL)
         next = (ssize_t (*) (int, const void*, size_t)) dlsym (RTLD_NEXT, "write");
 
-    if (fstat (fd, &status) == 0 && S_ISREG (status.st_mode) && status.st_size > 0 && lseek (fd, 0, SEEK_CUR) == 0)
+    if (isHeaderUpdate (fd, lseek (fd, 0, SEEK_CUR)))
     {
         errno = ENOSPC;
         return -1;
@@ -24,3 +29,23 @@ ssize_t write (int fd, const void* data, size_t size)
 
     return next (fd, data, size);
 }
+
+#define FAIL_POSITIONED_WRITE(name)                                                                                    \
+    ssize_t name (int fd, const void* data, size_t size, off_t offset)                                                 \
+    {                                                                                                                  \
+        static ssize_t (*next) (int, const void*, size_t, off_t);                                                      \
+                                                                                                                       \
+        if (next == NULL)                                                                                              \
+            next = (ssize_t (*) (int, const void*, size_t, off_t)) dlsym (RTLD_NEXT, #name);                           \
+                                                                                                                       \
+        if (isHeaderUpdate (fd, offset))                                                                               \
+        {                                                                                                              \
+            errno = ENOSPC;                                                                                            \
+            return -1;                                                                                                 \
+        }                                                                                                              \
+                                                                                                                       \
+        return next (fd, data, size, offset);                                                                          \
+    }
+
+FAIL_POSITIONED_WRITE (pwrite)
+FAIL_POSITIONED_WRITE (pwrite64)
