@@ -708,7 +708,7 @@ TEST_F (RenderCommand, RefusesBadInputWithOneLineAnExitStatusAndNoOutputFile)
         { "AIFF at 2^200 Hz",
           { hugeRateAiff, outputs.getChildFile ("out.aiff").getFullPathName() },
           1,
-          hugeRateAiff + " ",
+          hugeRateAiff + " has a sample rate of ",
           true },
         { "AIFF cut inside its sample rate",
           { cutInRateAiff, outputs.getChildFile ("out.aiff").getFullPathName() },
