@@ -1,5 +1,6 @@
 #include "AudioInput.h"
 
+#include "HeaderProbe.h"
 #include "SoundFileFormats.h"
 
 namespace
@@ -10,6 +11,12 @@ constexpr int maximumSampleRate = 1000000;
 std::unique_ptr<AudioInput> AudioInput::open (SF_VIRTUAL_IO& io, void* userData, const juce::String& name,
                                               juce::String& error)
 {
+    if (const auto probe = HeaderProbe::check (io, userData); probe.failed())
+    {
+        error = name + " cannot be read: " + probe.getErrorMessage();
+        return {};
+    }
+
     SF_INFO info = {};
     auto* file = sf_open_virtual (&io, SFM_READ, &info, userData);
 

@@ -547,12 +547,23 @@ TEST_F (RenderCommand, RefusesBadInputWithOneLineAnExitStatusAndNoOutputFile)
         return file.getFullPathName();
     };
 
-    CraftedFile headerOnly, hugeFmt, hugeChunk, manyChannels, noRate, fastRate, hugeRate, cutInRate;
+    CraftedFile headerOnly, hugeFmt, hugeChunk, endlessInfo, manyChannels, noRate, fastRate, hugeRate, cutInRate;
     headerOnly.dataSize = 17640; // 0.1 s
     headerOnly.dataFollowing = 0;
     hugeFmt.fmtSize = 0x7ffffff0;
     hugeChunk.chunkBeforeData = "LIST";
     hugeChunk.chunkBeforeDataSize = 0xfffffff0;
+    {
+        // A LIST/INFO item whose size, 0xFFFFFFF7, is -8 once padded:
+        // libsndfile steps back onto the item and reads it again for ever.
+        juce::MemoryOutputStream list;
+        list.write ("LIST", 4);
+        list.writeInt (22);
+        list.write ("INFOIu\0M", 8);
+        list.writeInt ((int) 0xfffffff7);
+        list.write ("odd title", 10);
+        endlessInfo.wholeChunkBeforeData = list.getMemoryBlock();
+    }
     manyChannels.channels = 65535;
     manyChannels.bits = 8;
     noRate.sampleRate = 0;
@@ -563,6 +574,7 @@ TEST_F (RenderCommand, RefusesBadInputWithOneLineAnExitStatusAndNoOutputFile)
     const auto headerOnlyWav = crafted ("header-only.wav", headerOnly.wav());
     const auto hugeFmtWav = crafted ("huge-fmt.wav", hugeFmt.wav());
     const auto hugeChunkWav = crafted ("huge-chunk.wav", hugeChunk.wav());
+    const auto endlessInfoWav = crafted ("endless-info.wav", endlessInfo.wav());
     const auto manyChannelsWav = crafted ("many-channels.wav", manyChannels.wav());
     const auto noRateWav = crafted ("no-rate.wav", noRate.wav());
     const auto fastRateWav = crafted ("fast-rate.wav", fastRate.wav());
@@ -698,6 +710,10 @@ TEST_F (RenderCommand, RefusesBadInputWithOneLineAnExitStatusAndNoOutputFile)
         { "header-only WAV", { headerOnlyWav, out }, 1, headerOnlyWav + " holds no audio frames", true },
         { "fmt chunk of 0x7FFFFFF0 bytes", { hugeFmtWav, out }, 1, hugeFmtWav + " cannot be read: ", true },
         { "chunk of 0xFFFFFFF0 bytes", { hugeChunkWav, out }, 1, hugeChunkWav + " cannot be read: ", true },
+        { "INFO item that sends the reader back onto itself",
+          { endlessInfoWav, out },
+          1,
+          endlessInfoWav + " cannot be read: the reader did not get through its header within 2 seconds" },
         { "65535 channels", { manyChannelsWav, out }, 1, manyChannelsWav + " cannot be read: ", true },
         { "sample rate 0", { noRateWav, out }, 1, noRateWav + " cannot be read: ", true },
         { "sample rate 2 MHz",
