@@ -11,6 +11,7 @@ packages=(
     clang libclang-rt-14-dev
     python3 python3-pil python3-numpy
     valgrind clang-format
+    libsndfile1-dev
 )
 
 missing=()

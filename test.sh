@@ -40,9 +40,10 @@ ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 xvfb-run -a -s "-screen 0 1280x1024
 # under ThreadSanitizer: no race may be reported.
 tests/tsan/run-tsan.sh build/tsan "$jobs"
 
-# Saved state from the host under libFuzzer with AddressSanitizer and
-# UndefinedBehaviorSanitizer, for a minute from the committed seeds: any
-# crash, hang, leak or broken invariant fails.
+# Saved state from the host, then the command line's reading of audio files,
+# under libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer, each
+# for a minute from its committed seeds: any crash, hang, leak, broken
+# invariant, or input over the per-input time or memory limit fails.
 CC=clang CXX=clang++ cmake -S tests/fuzz -B build/fuzz
 cmake --build build/fuzz -j"$jobs"
 tests/fuzz/run.sh build/fuzz 60

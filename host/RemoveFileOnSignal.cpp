@@ -2,11 +2,14 @@
 
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <unistd.h>
 
 namespace
 {
-const int handledSignals[] = { SIGINT, SIGTERM };
+const int handledSignals[] = { SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,   SIGALRM,
+                               SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF };
+constexpr auto numHandledSignals = (int) std::size (handledSignals);
 
 // What the handler may touch: a fixed buffer and a flag, written only while
 // no handler can read them half done.
@@ -24,6 +27,7 @@ extern "C" void removeAndExit (int signalNumber)
 
 RemoveFileOnSignal::RemoveFileOnSignal (const juce::File& file)
 {
+    static_assert (numHandledSignals == numSignals);
     jassert (armed == 0);
     const auto name = file.getFullPathName();
     const auto* path = name.toRawUTF8();
@@ -42,7 +46,7 @@ RemoveFileOnSignal::RemoveFileOnSignal (const juce::File& file)
     for (auto signalNumber : handledSignals)
         sigaddset (&action.sa_mask, signalNumber);
 
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < numHandledSignals; ++i)
     {
         sigaction (handledSignals[i], nullptr, &previous[i]);
 
@@ -58,6 +62,6 @@ RemoveFileOnSignal::~RemoveFileOnSignal()
 
     armed = 0;
 
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < numHandledSignals; ++i)
         sigaction (handledSignals[i], &previous[i], nullptr);
 }

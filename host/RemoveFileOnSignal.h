@@ -4,8 +4,10 @@
 
 #include <csignal>
 
-/** While it lives, SIGINT and SIGTERM delete one file and end the process with
-    the status 128 + the signal, so that an interrupted run leaves no partial
+/** While it lives, every signal whose default action ends the process (a
+    closed terminal, Ctrl-C, Ctrl-\, kill, a timer, a CPU or file size
+    limit) deletes one file and ends the process with the status 128 + the
+    signal, so that an interrupted run leaves no partial
     file behind. The file is deleted when the guard goes, too, so no signal
     can come between the two. One guard at a time.
 
@@ -19,7 +21,8 @@ public:
     ~RemoveFileOnSignal();
 
 private:
-    struct sigaction previous[2];
+    static constexpr int numSignals = 12;
+    struct sigaction previous[numSignals];
 
     JUCE_DECLARE_NON_COPYABLE (RemoveFileOnSignal)
 };

@@ -1,14 +1,15 @@
 #include "RenderJob.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
-#include <cmath>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 
-#include "AudioFileLayout.h"
-#include "CheckedFileStream.h"
+#include "AudioInput.h"
+#include "AudioOutputFile.h"
 #include "HostStandIn.h"
-#include "RemoveFileOnSignal.h"
+#include "SoundFileFormats.h"
+#include "SoundFileIo.h"
 
 namespace RenderJob
 {
@@ -22,51 +23,9 @@ Report failure (int exitCode, const juce::String& message)
     return report;
 }
 
-// "WAV" for "WAV file".
-juce::String shortName (const juce::AudioFormat& format)
-{
-    return format.getFormatName().upToFirstOccurrenceOf (" ", false, false);
-}
-
-juce::String formatNames (juce::AudioFormatManager& formats)
-{
-    juce::StringArray names;
-
-    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
-        names.add (shortName (*formats.getKnownFormat (i)));
-
-    return names.joinIntoString (" or ");
-}
-
-juce::AudioFormat* findFormat (juce::AudioFormatManager& formats, const juce::String& name)
-{
-    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
-        if (formats.getKnownFormat (i)->getFormatName() == name)
-            return formats.getKnownFormat (i);
-
-    return nullptr;
-}
-
-// Where the reader sees something other than what the header declares (JUCE's
-// WAV reader stops at an empty chunk, for one), a description of it.
-juce::String differenceFromHeader (const juce::AudioFormatReader& reader, const AudioFileLayout& layout)
-{
-    if (reader.lengthInSamples != layout.numFrames)
-        return "the reader finds " + juce::String (reader.lengthInSamples) + " frames where the header declares "
-            + juce::String (layout.numFrames);
-
-    // JUCE drops the fraction of an AIFF rate.
-    if (reader.sampleRate != std::floor (layout.sampleRate) || reader.numChannels != layout.numChannels
-        || reader.bitsPerSample != layout.bitsPerSample || reader.usesFloatingPointData != layout.floatingPoint)
-        return "the reader finds another sample format or rate than the header declares";
-
-    return {};
-}
-
-// A stereo reader for the input, or the reason there is none. The header is
-// checked against the file before JUCE's reader sees it.
-std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input, juce::AudioFormatManager& formats,
-                                                    juce::String& error)
+// The input through libsndfile, or the reason there is none.
+std::unique_ptr<AudioInput> openInput (const juce::File& input, std::unique_ptr<FileDescriptorIo>& io,
+                                       juce::String& error)
 {
     const auto path = input.getFullPathName();
 
@@ -82,51 +41,20 @@ std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input, juc
         return {};
     }
 
-    auto stream = std::make_unique<juce::FileInputStream> (input);
+    const auto descriptor = ::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC);
 
-    if (stream->failedToOpen())
+    if (descriptor < 0)
     {
-        error = "cannot read " + path + ": " + stream->getStatus().getErrorMessage();
+        error = "cannot read " + path + ": " + juce::String (std::strerror (errno));
         return {};
     }
 
-    AudioFileLayout layout;
+    io = std::make_unique<FileDescriptorIo> (descriptor);
+    auto reader = AudioInput::open (FileDescriptorIo::callbacks, io.get(), path, error);
 
-    if (const auto header = AudioFileLayout::read (*stream, layout); header.failed())
-    {
-        error = path + " " + header.getErrorMessage();
-        return {};
-    }
-
-    const auto notAudio = path + " is not an audio file that can be read (" + formatNames (formats) + ")";
-
-    if (layout.kind == AudioFileLayout::Kind::unknown)
-    {
-        error = notAudio;
-        return {};
-    }
-
-    if (layout.numChannels != 2)
-    {
-        error = path + " has " + juce::String (layout.numChannels)
-            + (layout.numChannels == 1 ? " channel" : " channels") + "; it must be stereo";
-        return {};
-    }
-
-    stream->setPosition (0);
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
-
-    if (reader == nullptr || reader->sampleRate <= 0.0)
-    {
-        error = notAudio;
-        return {};
-    }
-
-    if (const auto difference = differenceFromHeader (*reader, layout); difference.isNotEmpty())
-    {
-        error = path + " is laid out in a way that cannot be read: " + difference;
-        return {};
-    }
+    // A failed read of the disk, not a seek that a damaged header asked for.
+    if (reader == nullptr && io->getError() != 0 && io->getError() != EINVAL)
+        error = "cannot read " + path + ": " + juce::String (std::strerror (io->getError()));
 
     return reader;
 }
@@ -183,37 +111,17 @@ juce::Result checkOutput (const juce::File& input, const juce::File& output)
 
 // The output is written in the input's format; a name that promises another
 // format would mislead whoever opens it.
-juce::Result checkOutputName (const juce::File& output, const juce::AudioFormat& format,
-                              juce::AudioFormatManager& formats)
+juce::Result checkOutputName (const juce::File& output, int format)
 {
-    const auto* byName = formats.findFormatForFileExtension (output.getFileExtension());
+    const auto byName = SoundFileFormats::familyForExtension (output.getFileExtension());
+    const auto family = SoundFileFormats::familyName (format);
 
-    if (byName != nullptr && byName->getFormatName() != format.getFormatName())
-        return juce::Result::fail ("output " + output.getFileName() + " is named for " + shortName (*byName)
-                                   + ", but the output is written as " + shortName (format)
-                                   + " like the input; name it "
-                                   + output.withFileExtension (format.getFileExtensions()[0]).getFileName());
+    if (byName.isNotEmpty() && byName != family)
+        return juce::Result::fail ("output " + output.getFileName() + " is named for " + byName
+                                   + ", but the output is written as " + family + " like the input; name it "
+                                   + output.withFileExtension (SoundFileFormats::extensionFor (format)).getFileName());
 
     return juce::Result::ok();
-}
-
-int chooseBitDepth (const RenderOptions& options, const juce::AudioFormatReader& reader, juce::AudioFormat& format,
-                    juce::String& error)
-{
-    const auto bits = options.bitDepth > 0 ? options.bitDepth : (int) reader.bitsPerSample;
-    const auto possible = format.getPossibleBitDepths();
-
-    if (possible.contains (bits))
-        return bits;
-
-    juce::StringArray names;
-
-    for (auto depth : possible)
-        names.add (juce::String (depth));
-
-    error = shortName (format) + " can be written with " + names.joinIntoString (", ") + " bits, not "
-        + juce::String (bits) + (options.bitDepth > 0 ? "" : " like the input; choose one with --bits");
-    return 0;
 }
 
 bool applySettings (HostStandIn& host, const RenderOptions& options, const std::vector<ParameterInfo>& parameters)
@@ -234,24 +142,20 @@ bool applySettings (HostStandIn& host, const RenderOptions& options, const std::
 
 Report render (const RenderOptions& options, const std::vector<ParameterInfo>& parameters, const Progress& progress)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-
     juce::String error;
-    const auto reader = openInput (options.input, formats, error);
+    std::unique_ptr<FileDescriptorIo> inputIo;
+    const auto reader = openInput (options.input, inputIo, error);
 
     if (reader == nullptr)
         return failure (fileFailed, error);
 
-    auto* format = findFormat (formats, reader->getFormatName());
-    jassert (format != nullptr);
+    const auto sampleRate = reader->getSampleRate();
+    const auto format = SoundFileFormats::chooseOutputFormat (reader->getFormat(), options.bitDepth, sampleRate, error);
 
-    const auto bits = chooseBitDepth (options, *reader, *format, error);
-
-    if (bits == 0)
+    if (format == 0)
         return failure (badCommandLine, error);
 
-    if (const auto nameCheck = checkOutputName (options.output, *format, formats); nameCheck.failed())
+    if (const auto nameCheck = checkOutputName (options.output, format); nameCheck.failed())
         return failure (badCommandLine, nameCheck.getErrorMessage());
 
     if (const auto outputCheck = checkOutput (options.input, options.output); outputCheck.failed())
@@ -259,56 +163,42 @@ Report render (const RenderOptions& options, const std::vector<ParameterInfo>& p
 
     HostStandIn host;
 
-    if (! host.instantiate() || ! host.initialise (reader->sampleRate, options.blockSize))
-        return failure (fileFailed, "the plug-in cannot run stereo at " + juce::String (reader->sampleRate) + " Hz");
+    if (! host.instantiate() || ! host.initialise (sampleRate, options.blockSize))
+        return failure (fileFailed, "the plug-in cannot run stereo at " + juce::String (sampleRate) + " Hz");
 
     if (! applySettings (host, options, parameters))
         return failure (badCommandLine, "the plug-in does not publish every parameter given");
 
-    const juce::TemporaryFile temporary (options.output);
-    const RemoveFileOnSignal removeOnSignal (temporary.getFile());
-    auto writeStatus = juce::Result::ok();
-    auto stream = std::make_unique<CheckedFileStream> (temporary.getFile(), writeStatus);
     const auto cannotWrite = [&] (const juce::Result& status) {
         return failure (fileFailed,
                         "cannot write " + options.output.getFullPathName() + ": " + status.getErrorMessage());
     };
 
-    if (! stream->openedOk())
-        return cannotWrite (writeStatus);
+    AudioOutputFile writer (options.output, format, sampleRate);
 
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        format->createWriterFor (stream.get(), reader->sampleRate, 2, bits, {}, 0));
-
-    if (writer == nullptr)
-        return cannotWrite (juce::Result::fail ("the " + shortName (*format) + " writer refused the format"));
-
-    stream.release(); // now the writer's
+    if (writer.getStatus().failed())
+        return cannotWrite (writer.getStatus());
 
     Report report;
-    report.formatName = shortName (*format);
-    report.sampleRate = reader->sampleRate;
-    report.bitDepth = bits;
-    report.numSamples = reader->lengthInSamples;
+    report.formatName = SoundFileFormats::containerName (format);
+    report.encoding = SoundFileFormats::describeEncoding (format);
+    report.sampleRate = sampleRate;
+    report.numSamples = reader->getNumFrames();
 
     juce::AudioBuffer<float> buffer (2, options.blockSize);
     juce::MidiBuffer midi;
+    juce::int64 position = 0;
 
-    for (juce::int64 position = 0; position < report.numSamples;)
+    while (const auto numSamples = reader->read (buffer))
     {
-        const auto numSamples = (int) juce::jmin ((juce::int64) options.blockSize, report.numSamples - position);
-        buffer.setSize (2, numSamples, false, false, true);
+        // The last block may be shorter; it is the start of the same buffer.
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, numSamples);
+        host.processBlock (block, midi, false);
+        report.peakLeft = juce::jmax (report.peakLeft, block.getMagnitude (0, 0, numSamples));
+        report.peakRight = juce::jmax (report.peakRight, block.getMagnitude (1, 0, numSamples));
 
-        if (! reader->read (&buffer, 0, numSamples, position, true, true))
-            return failure (fileFailed,
-                            "cannot read " + options.input.getFullPathName() + " at sample " + juce::String (position));
-
-        host.processBlock (buffer, midi, false);
-        report.peakLeft = juce::jmax (report.peakLeft, buffer.getMagnitude (0, 0, numSamples));
-        report.peakRight = juce::jmax (report.peakRight, buffer.getMagnitude (1, 0, numSamples));
-
-        if (! writer->writeFromAudioSampleBuffer (buffer, 0, numSamples))
-            return cannotWrite (writeStatus.failed() ? writeStatus : juce::Result::fail ("write failed"));
+        if (! writer.write (block, numSamples))
+            return cannotWrite (writer.getStatus());
 
         position += numSamples;
 
@@ -316,13 +206,15 @@ Report render (const RenderOptions& options, const std::vector<ParameterInfo>& p
             progress (position, report.numSamples, report.sampleRate);
     }
 
-    writer.reset(); // completes the header and flushes
+    if (const auto complete = reader->checkComplete(); complete.failed())
+        return failure (fileFailed,
+                        complete.getErrorMessage()
+                            + (inputIo->getError() != 0
+                                   ? juce::String (": ") + juce::String (std::strerror (inputIo->getError()))
+                                   : juce::String()));
 
-    if (writeStatus.failed())
-        return cannotWrite (writeStatus);
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return cannotWrite (juce::Result::fail ("cannot replace it with " + temporary.getFile().getFileName()));
+    if (const auto finished = writer.finish(); finished.failed())
+        return cannotWrite (finished);
 
     return report;
 }

@@ -10,8 +10,8 @@
 
 /** Runs one audio file through the plug-in in the host stand-in.
 
-    The input's header is checked against the file before it is read. The
-    output goes to a temporary file in the output's folder that is renamed
+    The input is read through libsndfile; the output is written in the
+    input's container through libsndfile as well. The output goes to a temporary file in the output's folder that is renamed
     to the output only when everything has been written, so a failed or
     interrupted run leaves no output behind and an existing output untouched.
     An output that is the input, or no regular file, is refused.
@@ -30,9 +30,9 @@ struct Report
     int exitCode = succeeded;
     juce::String error; // one line, when the run failed
 
-    juce::String formatName;
+    juce::String formatName; // "WAV", "RF64", "AIFF" or "AIFF-C"
+    juce::String encoding;   // "24 bit", "32 bit float", ...
     double sampleRate = 0.0;
-    int bitDepth = 0;
     juce::int64 numSamples = 0;
     float peakLeft = 0.0f;
     float peakRight = 0.0f;

@@ -3,7 +3,9 @@
 
 #include <juce_events/juce_events.h>
 
-#include <iostream>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <unistd.h>
 
 #include "HostRegistration.h"
@@ -14,6 +16,30 @@ namespace
 {
 // Files longer than this show their progress.
 constexpr double longFileSeconds = 30.0;
+
+// Text on stdout or stderr. A write that fails (the reader went away: a
+// closed pipe, a closed terminal) is dropped; the render goes on.
+void print (int descriptor, const juce::String& text)
+{
+    const auto* bytes = text.toRawUTF8();
+    auto remaining = std::strlen (bytes);
+
+    while (remaining > 0)
+    {
+        const auto written = ::write (descriptor, bytes, remaining);
+
+        if (written < 0 && errno == EINTR)
+            continue;
+
+        if (written <= 0)
+            return;
+
+        bytes += written;
+        remaining -= (size_t) written;
+    }
+}
+
+void printLine (int descriptor, const juce::String& text) { print (descriptor, text + "\n"); }
 
 juce::String decibels (float peak)
 {
@@ -40,14 +66,19 @@ RenderJob::Progress progressPrinter()
             return;
 
         *lastShown = percent;
-        std::cerr << (terminal ? "\r" : "") << "velmorin-render: " << percent << "% done"
-                  << (terminal && percent < 100 ? "" : "\n") << std::flush;
+        const auto text = juce::String (terminal ? "\r" : "") + "velmorin-render: " + juce::String (percent) + "% done";
+
+        print (STDERR_FILENO, terminal && percent < 100 ? text : text + "\n");
     };
 }
 } // namespace
 
 int main (int argc, char* argv[])
 {
+    // Output to a closed pipe fails (EPIPE) rather than ending the render;
+    // see print. A render whose reader has gone still completes its file.
+    std::signal (SIGPIPE, SIG_IGN);
+
     // The plug-in's parameter machinery runs timers; they need a message manager.
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
@@ -61,13 +92,13 @@ int main (int argc, char* argv[])
 
     if (const auto parsed = RenderOptions::parse (args, registration.parameters, options); parsed.failed())
     {
-        std::cerr << "velmorin-render: " << parsed.getErrorMessage() << std::endl;
+        printLine (STDERR_FILENO, "velmorin-render: " + parsed.getErrorMessage());
         return RenderJob::badCommandLine;
     }
 
     if (options.showUsage)
     {
-        std::cout << RenderOptions::usage (registration.parameters);
+        printLine (STDOUT_FILENO, RenderOptions::usage (registration.parameters).trimEnd());
         return RenderJob::succeeded;
     }
 
@@ -75,14 +106,14 @@ int main (int argc, char* argv[])
 
     if (report.exitCode != RenderJob::succeeded)
     {
-        std::cerr << "velmorin-render: " << report.error << std::endl;
+        printLine (STDERR_FILENO, "velmorin-render: " + report.error);
         return report.exitCode;
     }
 
-    std::cout << "Wrote " << options.output.getFullPathName() << " (" << report.formatName << ", " << report.sampleRate
-              << " Hz, " << report.bitDepth << " bit, "
-              << juce::String ((double) report.numSamples / report.sampleRate, 2) << " s)\n"
-              << "Peak left:  " << decibels (report.peakLeft) << "\n"
-              << "Peak right: " << decibels (report.peakRight) << std::endl;
+    printLine (STDOUT_FILENO,
+               "Wrote " + options.output.getFullPathName() + " (" + report.formatName + ", "
+                   + juce::String (juce::roundToInt (report.sampleRate)) + " Hz, " + report.encoding + ", "
+                   + juce::String ((double) report.numSamples / report.sampleRate, 2) + " s)\n"
+                   + "Peak left:  " + decibels (report.peakLeft) + "\n" + "Peak right: " + decibels (report.peakRight));
     return RenderJob::succeeded;
 }

@@ -198,8 +198,10 @@ juce::String RenderOptions::usage (const std::vector<ParameterInfo>& parameters)
 {
     juce::String text;
     text << "Usage: velmorin-render INPUT OUTPUT [ID=VALUE ...] [--block N] [--bits N]\n"
-         << "Runs a stereo WAV or AIFF file through Velmorin block by block at the file's rate,\n"
-         << "writes the result in the input's format and prints the output's peak levels.\n"
+         << "Runs a stereo WAV (also extensible, BWF, RF64) or AIFF/AIFF-C file through Velmorin\n"
+         << "block by block at the file's rate, writes the result in the input's container and prints\n"
+         << "the output's peak levels. Files are read and written through libsndfile: any sample\n"
+         << "encoding it decodes in those containers is read.\n"
          << "\n"
          << "  ID=VALUE    a parameter in real units; unset parameters keep the plug-in's start values:\n";
 
@@ -209,11 +211,17 @@ juce::String RenderOptions::usage (const std::vector<ParameterInfo>& parameters)
 
     text << "  --block N   block size in samples, 1 to " << maximumBlockSize << " (default " << defaultBlockSize
          << ")\n"
-         << "  --bits N    output bit depth, 8, 16, 24 or 32 (default: the input's; AIFF up to 24)\n"
+         << "  --bits N    the output's sample encoding (default: the input's, where libsndfile can write it\n"
+         << "              in that container; a 32-bit integer input stays 32-bit integer):\n"
+         << "                8   8-bit integer (unsigned in WAV, signed in AIFF)\n"
+         << "                16  16-bit integer\n"
+         << "                24  24-bit integer\n"
+         << "                32  32-bit float (AIFF then as AIFF-C)\n"
          << "\n"
          << "The output is written to a temporary file beside OUTPUT that replaces it only once complete:\n"
-         << "a failed or interrupted run (Ctrl-C, SIGTERM) leaves OUTPUT as it was. OUTPUT must not be\n"
-         << "the input file under any name, nor a device or FIFO; such outputs are refused.\n"
+         << "a failed or interrupted run (Ctrl-C, SIGTERM, SIGHUP, ...) leaves OUTPUT as it was, and so\n"
+         << "does an input that ends before the frames its header promised. OUTPUT must not be the input\n"
+         << "file under any name, nor a device or FIFO; such outputs are refused.\n"
          << "\n"
          << "Exit status: 0 done, 1 the input or output file failed, 2 bad command line,\n"
          << "128+N stopped by signal N.\n";

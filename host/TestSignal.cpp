@@ -1,8 +1,7 @@
 #include "TestSignal.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
-#include "CheckedFileStream.h"
+#include "AudioOutputFile.h"
+#include "SoundFileFormats.h"
 
 namespace TestSignal
 {
@@ -54,31 +53,16 @@ juce::AudioBuffer<float> make (double sampleRate, int numSamples)
 juce::Result writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate,
                        int bitsPerSample)
 {
-    const juce::TemporaryFile temporary (file);
-    auto status = juce::Result::ok();
-    auto stream = std::make_unique<CheckedFileStream> (temporary.getFile(), status);
+    jassert (buffer.getNumChannels() == 2);
+    const auto rate = juce::roundToInt (sampleRate);
+    juce::String error;
+    const auto format = SoundFileFormats::chooseOutputFormat (SF_FORMAT_WAV, bitsPerSample, rate, error);
 
-    if (! stream->openedOk())
-        return status;
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), bitsPerSample, {}, 0));
-
-    if (writer == nullptr)
+    if (bitsPerSample == 0 || format == 0)
         return juce::Result::fail ("cannot write a WAV file with " + juce::String (bitsPerSample) + " bits");
 
-    stream.release();
-
-    if (! writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()) && status.wasOk())
-        status = juce::Result::fail ("write failed");
-
-    writer.reset();
-
-    if (status.wasOk() && ! temporary.overwriteTargetFileWithTemporary())
-        status =
-            juce::Result::fail ("cannot rename " + temporary.getFile().getFileName() + " to " + file.getFileName());
-
-    return status;
+    AudioOutputFile output (file, format, rate);
+    output.write (buffer, buffer.getNumSamples());
+    return output.finish();
 }
 } // namespace TestSignal

@@ -11,8 +11,9 @@ namespace TestSignal
 {
 juce::AudioBuffer<float> make (double sampleRate, int numSamples);
 
-/** Writes a buffer as a WAV file (32 bits are float), through a temporary
-    file that replaces the target only once complete. */
+/** Writes a stereo buffer as a WAV file (8, 16 or 24-bit integer, 32-bit
+    float), through a temporary file that replaces the target only once
+    complete. */
 juce::Result writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate,
                        int bitsPerSample);
 } // namespace TestSignal

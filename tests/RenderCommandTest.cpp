@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <sndfile.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -74,10 +76,10 @@ Run runRenderUnderMemcheck (const juce::StringArray& args)
     return runCommand (command);
 }
 
-// Starts the built velmorin-render with its output thrown away and SIGINT and
-// SIGTERM at their default actions, whatever this process was given; the
-// process ID, or 0.
-pid_t spawnRender (const juce::StringArray& args)
+// Starts the built velmorin-render with its output thrown away and the
+// signals it handles at their default actions, whatever this process was
+// given, except those it is to inherit; the process ID, or 0.
+pid_t spawnRender (const juce::StringArray& args, std::initializer_list<int> inherited = {})
 {
     std::vector<std::string> strings { VELMORIN_RENDER_PATH };
 
@@ -95,8 +97,11 @@ pid_t spawnRender (const juce::StringArray& args)
     posix_spawnattr_init (&attributes);
     sigset_t defaults;
     sigemptyset (&defaults);
-    sigaddset (&defaults, SIGINT);
-    sigaddset (&defaults, SIGTERM);
+
+    for (const int signalNumber : { SIGHUP, SIGINT, SIGQUIT, SIGTERM })
+        if (std::find (inherited.begin(), inherited.end(), signalNumber) == inherited.end())
+            sigaddset (&defaults, signalNumber);
+
     posix_spawnattr_setsigdefault (&attributes, &defaults);
     posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF);
 
@@ -169,9 +174,13 @@ struct CraftedFile
     juce::uint32 frames = 100;       // AIFF
     juce::uint32 dataSize = 400;     // declared by the data (WAV) or SSND (AIFF) chunk
     juce::uint32 dataFollowing = 400;
-    const char* chunkBeforeData = nullptr; // an empty chunk of this ID...
-    juce::uint32 chunkBeforeDataSize = 0;  // ...that declares this size
-    size_t cutAt = 0;                      // keep only this many bytes (0: all)
+    const char* chunkBeforeData = nullptr;  // an empty chunk of this ID...
+    juce::uint32 chunkBeforeDataSize = 0;   // ...that declares this size
+    juce::MemoryBlock wholeChunkBeforeData; // or these bytes
+    juce::uint32 declaredSize = 0;          // of the RIFF or FORM (0: the real one)
+    juce::uint16 rateExponent = 0x400e;     // AIFF; with the mantissa 0xac44..., 44100 Hz
+    bool soundBeforeCommon = false;         // AIFF: SSND ahead of COMM
+    size_t cutAt = 0;                       // keep only this many bytes (0: all)
 
     juce::MemoryBlock wav() const
     {
@@ -190,15 +199,20 @@ struct CraftedFile
 
     juce::MemoryBlock aiff() const
     {
-        static const unsigned char rate44100[10] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
-        juce::MemoryOutputStream body;
-        body.write ("AIFFCOMM", 8);
-        body.writeIntBigEndian (18);
-        body.writeShortBigEndian ((short) channels);
-        body.writeIntBigEndian ((int) frames);
-        body.writeShortBigEndian ((short) bits);
-        body.write (rate44100, sizeof (rate44100));
-        writeDataChunk (body, "SSND", dataSize + 8, true);
+        const unsigned char rate[10] = {
+            (unsigned char) (rateExponent >> 8), (unsigned char) rateExponent, 0xac, 0x44, 0, 0, 0, 0, 0, 0
+        };
+        juce::MemoryOutputStream common, sound, body;
+        common.write ("COMM", 4);
+        common.writeIntBigEndian (18);
+        common.writeShortBigEndian ((short) channels);
+        common.writeIntBigEndian ((int) frames);
+        common.writeShortBigEndian ((short) bits);
+        common.write (rate, sizeof (rate));
+        writeDataChunk (sound, "SSND", dataSize + 8, true);
+        body.write ("AIFF", 4);
+        body << (soundBeforeCommon ? sound : common).getMemoryBlock()
+             << (soundBeforeCommon ? common : sound).getMemoryBlock();
         return file ("FORM", body, true);
     }
 
@@ -210,6 +224,8 @@ private:
             body.write (chunkBeforeData, 4);
             bigEndian ? body.writeIntBigEndian ((int) chunkBeforeDataSize) : body.writeInt ((int) chunkBeforeDataSize);
         }
+
+        body << wholeChunkBeforeData;
 
         body.write (id, 4);
         bigEndian ? body.writeIntBigEndian ((int) size) : body.writeInt ((int) size);
@@ -223,8 +239,9 @@ private:
     juce::MemoryBlock file (const char* id, const juce::MemoryOutputStream& body, bool bigEndian) const
     {
         juce::MemoryOutputStream bytes;
+        const auto size = declaredSize != 0 ? declaredSize : (juce::uint32) body.getDataSize();
         bytes.write (id, 4);
-        bigEndian ? bytes.writeIntBigEndian ((int) body.getDataSize()) : bytes.writeInt ((int) body.getDataSize());
+        bigEndian ? bytes.writeIntBigEndian ((int) size) : bytes.writeInt ((int) size);
         bytes << body.getMemoryBlock();
         auto block = bytes.getMemoryBlock();
 
@@ -235,23 +252,59 @@ private:
     }
 };
 
-void writeFile (juce::AudioFormat& format, const juce::File& file, const juce::AudioBuffer<float>& buffer,
-                double sampleRate, int bits)
+// Writes a buffer through libsndfile in one of its formats, optionally with
+// a title (LIST/INFO in WAV) and broadcast information (bext).
+void writeFile (const juce::File& file, int format, const juce::AudioBuffer<float>& buffer, int rate,
+                bool withMetadata = false)
 {
     file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        format.createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), bits, {}, 0));
-    ASSERT_NE (writer, nullptr);
-    stream.release();
-    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()));
+    SF_INFO info = {};
+    info.samplerate = rate;
+    info.channels = buffer.getNumChannels();
+    info.format = format;
+    auto* sound = sf_open (file.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+    ASSERT_NE (sound, nullptr) << sf_strerror (nullptr);
+
+    if (withMetadata)
+    {
+        SF_BROADCAST_INFO broadcast = {};
+        std::strcpy (broadcast.description, "a take");
+        ASSERT_EQ (sf_command (sound, SFC_SET_BROADCAST_INFO, &broadcast, sizeof (broadcast)), SF_TRUE);
+        ASSERT_EQ (sf_set_string (sound, SF_STR_TITLE, "odd-length title"), 0);
+    }
+
+    std::vector<float> interleaved;
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            interleaved.push_back (buffer.getSample (channel, i));
+
+    EXPECT_EQ (sf_writef_float (sound, interleaved.data(), buffer.getNumSamples()), buffer.getNumSamples());
+    EXPECT_EQ (sf_close (sound), 0);
 }
 
-std::unique_ptr<juce::AudioFormatReader> openAudio (const juce::File& file)
+// What libsndfile finds in a file (all 0 when it cannot read it), and its
+// samples when asked.
+SF_INFO readAudio (const juce::File& file, juce::AudioBuffer<float>* samples = nullptr)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file));
+    SF_INFO info = {};
+    auto* sound = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
+
+    if (sound == nullptr)
+        return {};
+
+    if (samples != nullptr && info.channels == 2)
+    {
+        std::vector<float> interleaved ((size_t) info.frames * 2);
+        samples->setSize (2, (int) sf_readf_float (sound, interleaved.data(), info.frames));
+
+        for (int i = 0; i < samples->getNumSamples(); ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                samples->setSample (channel, i, interleaved[(size_t) (2 * i + channel)]);
+    }
+
+    sf_close (sound);
+    return info;
 }
 
 class RenderCommand : public ::testing::Test
@@ -274,6 +327,41 @@ protected:
         const auto file = folder.getChildFile ("stereo" + juce::String (bits) + ".wav");
         EXPECT_TRUE (TestSignal::writeWav (file, TestSignal::make (rate, numSamples), rate, bits).wasOk());
         return file;
+    }
+
+    // Silence at 48 kHz, 16 bits, made at once as a header and a sparse file.
+    juce::File longSilence (int seconds)
+    {
+        CraftedFile silence;
+        silence.sampleRate = 48000;
+        silence.dataSize = (juce::uint32) (48000 * seconds * 4);
+        silence.dataFollowing = 0;
+        const auto header = silence.wav();
+        const auto input = folder.getChildFile ("long.wav");
+        EXPECT_TRUE (input.replaceWithData (header.getData(), header.getSize()));
+        EXPECT_EQ (::truncate (input.getFullPathName().toRawUTF8(), (off_t) (header.getSize() + silence.dataSize)), 0);
+        return input;
+    }
+
+    // Waits until the output's temporary file is being written, a megabyte
+    // in; false after a minute.
+    bool waitForTemporaryFile (const juce::File& output)
+    {
+        const auto writing = [&]
+        {
+            for (auto& file : outputs.findChildFiles (juce::File::findFiles, false))
+                if (file.getFileName().startsWith (output.getFileNameWithoutExtension() + "_temp")
+                    && file.getSize() > (1 << 20))
+                    return true;
+
+            return false;
+        };
+
+        for (const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+             ! writing() && juce::Time::getMillisecondCounter() < deadline;)
+            juce::Thread::sleep (5);
+
+        return writing();
     }
 
     juce::File folder;
@@ -326,16 +414,11 @@ TEST_F (RenderCommand, RendersLikeTheInProcessProcessorWithTheSameSettingsAndBlo
             peaks[channel] = juce::jmax (peaks[channel], block.getMagnitude (channel, 0, length));
     }
 
-    const auto reader = openAudio (output);
-    ASSERT_NE (reader, nullptr);
-    EXPECT_EQ (reader->getFormatName(), "WAV file");
-    EXPECT_EQ (reader->sampleRate, rate);
-    EXPECT_EQ (reader->bitsPerSample, 32u);
-    EXPECT_TRUE (reader->usesFloatingPointData);
-    ASSERT_EQ (reader->lengthInSamples, expected.getNumSamples());
-
-    juce::AudioBuffer<float> rendered (2, expected.getNumSamples());
-    ASSERT_TRUE (reader->read (&rendered, 0, rendered.getNumSamples(), 0, true, true));
+    juce::AudioBuffer<float> rendered;
+    const auto info = readAudio (output, &rendered);
+    EXPECT_EQ (info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    EXPECT_EQ (info.samplerate, (int) rate);
+    ASSERT_EQ (rendered.getNumSamples(), expected.getNumSamples());
 
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < expected.getNumSamples(); ++i)
@@ -343,33 +426,83 @@ TEST_F (RenderCommand, RendersLikeTheInProcessProcessorWithTheSameSettingsAndBlo
 
     EXPECT_EQ (
         run.lines,
-        juce::StringArray ("Wrote " + output.getFullPathName() + " (WAV, 44100 Hz, 32 bit, 0.50 s)",
+        juce::StringArray ("Wrote " + output.getFullPathName() + " (WAV, 44100 Hz, 32 bit float, 0.50 s)",
                            "Peak left:  " + juce::String (juce::Decibels::gainToDecibels (peaks[0]), 2) + " dBFS",
                            "Peak right: " + juce::String (juce::Decibels::gainToDecibels (peaks[1]), 2) + " dBFS"));
     EXPECT_EQ (outputs.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
 
-TEST_F (RenderCommand, WritesTheInputsFormatUnlessABitDepthIsChosen)
+TEST_F (RenderCommand, ReadsEveryOrdinaryFileWholeAndWritesItsFormatUnlessAnEncodingIsChosen)
 {
     const auto signal = TestSignal::make (48000.0, 4800);
-    juce::AiffAudioFormat aiff;
-    const auto aiffInput = folder.getChildFile ("input.aiff");
-    writeFile (aiff, aiffInput, signal, 48000.0, 24);
+    const auto made = [&] (const char* name, int format, bool withMetadata = false)
+    {
+        const auto file = folder.getChildFile (name);
+        writeFile (file, format, signal, 48000, withMetadata);
+        return file;
+    };
+    const auto crafted = [&] (const char* name, const juce::MemoryBlock& bytes)
+    {
+        const auto file = folder.getChildFile (name);
+        EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        return file;
+    };
+
+    // As a program writing to a pipe leaves them: no sizes known.
+    CraftedFile piped;
+    piped.declaredSize = 0xffffffff;
+    piped.dataSize = 0xffffffff;
+    CraftedFile soundFirst;
+    soundFirst.soundBeforeCommon = true;
+    CraftedFile oddChunk;
+    oddChunk.wholeChunkBeforeData.append ("junk\x03\0\0\0abc\0", 12); // three bytes and the pad byte
+    CraftedFile emptyChunk;
+    emptyChunk.chunkBeforeData = "junk";
+    CraftedFile negativeFrames; // the SSND chunk's size counts
+    negativeFrames.frames = 0xffffffff;
+
+    const auto aiff24 = made ("input.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24);
 
     struct Case
     {
         juce::File input;
         const char* output;
         const char* bits;
-        const char* format;
-        unsigned int expectedBits;
+        int format; // what libsndfile reads in the output
+        int frames;
+        int rate;
     };
 
     const Case cases[] = {
-        { stereoWav (48000.0, 4800, 16), "same.wav", nullptr, "WAV file", 16 },
-        { aiffInput, "same.aiff", nullptr, "AIFF file", 24 },
-        { stereoWav (48000.0, 4800, 32), "chosen.wav", "16", "WAV file", 16 },
-        { aiffInput, "chosen.aif", "8", "AIFF file", 8 },
+        { stereoWav (48000.0, 4800, 16), "same.wav", nullptr, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 4800, 48000 },
+        { aiff24, "same.aiff", nullptr, SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 4800, 48000 },
+        { stereoWav (48000.0, 4800, 32), "chosen.wav", "16", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 4800, 48000 },
+        { aiff24, "chosen.aif", "8", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, 4800, 48000 },
+        { aiff24, "float.aiff", "32", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 4800, 48000 },
+        { stereoWav (48000.0, 4800, 24), "float.wav", "32", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 4800, 48000 },
+        { made ("int32.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32), "int32.wav", nullptr, SF_FORMAT_WAV | SF_FORMAT_PCM_32,
+          4800, 48000 },
+        { made ("int32.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_32), "int32.aiff", nullptr,
+          SF_FORMAT_AIFF | SF_FORMAT_PCM_32, 4800, 48000 },
+        { made ("float.aifc", SF_FORMAT_AIFF | SF_FORMAT_FLOAT), "float.aifc", nullptr,
+          SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 4800, 48000 },
+        { made ("double.wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE), "double.wav", nullptr,
+          SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 4800, 48000 },
+        { made ("extensible.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24), "extensible.wav", nullptr,
+          SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 4800, 48000 },
+        { made ("rf64.wav", SF_FORMAT_RF64 | SF_FORMAT_PCM_24), "rf64.wav", nullptr, SF_FORMAT_RF64 | SF_FORMAT_PCM_24,
+          4800, 48000 },
+        { made ("tagged.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, true), "tagged.wav", nullptr,
+          SF_FORMAT_WAV | SF_FORMAT_PCM_16, 4800, 48000 },
+        { crafted ("piped.wav", piped.wav()), "piped.wav", nullptr, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 100, 44100 },
+        { crafted ("sound-first.aiff", soundFirst.aiff()), "sound-first.aiff", nullptr,
+          SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 100, 44100 },
+        { crafted ("odd-chunk.wav", oddChunk.wav()), "odd-chunk.wav", nullptr, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 100,
+          44100 },
+        { crafted ("empty-chunk.wav", emptyChunk.wav()), "empty-chunk.wav", nullptr, SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+          100, 44100 },
+        { crafted ("negative-frames.aiff", negativeFrames.aiff()), "negative-frames.aiff", nullptr,
+          SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 100, 44100 },
     };
 
     for (auto& c : cases)
@@ -383,11 +516,11 @@ TEST_F (RenderCommand, WritesTheInputsFormatUnlessABitDepthIsChosen)
         const auto run = runRender (args);
         ASSERT_EQ (run.exitCode, 0) << c.output << ": " << run.lines.joinIntoString ("\n");
 
-        const auto reader = openAudio (output);
-        ASSERT_NE (reader, nullptr) << c.output;
-        EXPECT_EQ (reader->getFormatName(), c.format) << c.output;
-        EXPECT_EQ (reader->bitsPerSample, c.expectedBits) << c.output;
-        EXPECT_EQ (reader->lengthInSamples, 4800) << c.output;
+        const auto info = readAudio (output);
+        EXPECT_EQ (info.format & ~SF_FORMAT_ENDMASK, c.format) << c.output;
+        EXPECT_EQ (info.frames, c.frames) << c.output;
+        EXPECT_EQ (info.samplerate, c.rate) << c.output;
+        EXPECT_EQ (info.channels, 2) << c.output;
     }
 }
 
@@ -399,14 +532,12 @@ TEST_F (RenderCommand, RefusesBadInputWithOneLineAnExitStatusAndNoOutputFile)
     const auto empty = folder.getChildFile ("empty.wav");
     empty.create();
 
-    juce::WavAudioFormat wav;
     const auto mono = folder.getChildFile ("mono.wav");
-    writeFile (wav, mono, juce::AudioBuffer<float> (1, 100), 44100.0, 16);
+    writeFile (mono, SF_FORMAT_WAV | SF_FORMAT_PCM_16, juce::AudioBuffer<float> (1, 100), 44100);
     const auto sixChannels = folder.getChildFile ("six.wav");
-    writeFile (wav, sixChannels, juce::AudioBuffer<float> (6, 100), 44100.0, 16);
-    juce::AiffAudioFormat aiff;
-    const auto aiffInput = folder.getChildFile ("input.aiff");
-    writeFile (aiff, aiffInput, TestSignal::make (44100.0, 100), 44100.0, 24);
+    writeFile (sixChannels, SF_FORMAT_WAV | SF_FORMAT_PCM_16, juce::AudioBuffer<float> (6, 100), 44100);
+    const auto flac = folder.getChildFile ("input.flac");
+    writeFile (flac, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, TestSignal::make (44100.0, 100), 44100);
 
     // Damaged headers, each a few bytes.
     const auto crafted = [this] (const char* name, const juce::MemoryBlock& bytes)
@@ -416,29 +547,39 @@ TEST_F (RenderCommand, RefusesBadInputWithOneLineAnExitStatusAndNoOutputFile)
         return file.getFullPathName();
     };
 
-    CraftedFile hugeData, headerOnly, hugeFmt, hugeChunk, emptyChunk, manyChannels, noRate, cutInRate, negativeFrames;
-    hugeData.dataSize = 0xffffffff;
+    CraftedFile headerOnly, hugeFmt, hugeChunk, endlessInfo, manyChannels, noRate, fastRate, hugeRate, cutInRate;
     headerOnly.dataSize = 17640; // 0.1 s
     headerOnly.dataFollowing = 0;
     hugeFmt.fmtSize = 0x7ffffff0;
     hugeChunk.chunkBeforeData = "LIST";
     hugeChunk.chunkBeforeDataSize = 0xfffffff0;
-    emptyChunk.chunkBeforeData = "junk"; // JUCE's reader stops at an empty chunk
+    {
+        // A LIST/INFO item whose size, 0xFFFFFFF7, is -8 once padded:
+        // libsndfile steps back onto the item and reads it again for ever.
+        juce::MemoryOutputStream list;
+        list.write ("LIST", 4);
+        list.writeInt (22);
+        list.write ("INFOIu\0M", 8);
+        list.writeInt ((int) 0xfffffff7);
+        list.write ("odd title", 10);
+        endlessInfo.wholeChunkBeforeData = list.getMemoryBlock();
+    }
     manyChannels.channels = 65535;
     manyChannels.bits = 8;
     noRate.sampleRate = 0;
-    cutInRate.cutAt = 31; // three of the rate's ten bytes
-    negativeFrames.frames = 0xffffffff;
+    fastRate.sampleRate = 2000000;
+    hugeRate.rateExponent = 0x3fff + 200; // about 2^200 Hz
+    cutInRate.cutAt = 31;                 // three of the rate's ten bytes
 
-    const auto hugeDataWav = crafted ("huge-data.wav", hugeData.wav());
     const auto headerOnlyWav = crafted ("header-only.wav", headerOnly.wav());
     const auto hugeFmtWav = crafted ("huge-fmt.wav", hugeFmt.wav());
     const auto hugeChunkWav = crafted ("huge-chunk.wav", hugeChunk.wav());
-    const auto emptyChunkWav = crafted ("empty-chunk.wav", emptyChunk.wav());
+    const auto endlessInfoWav = crafted ("endless-info.wav", endlessInfo.wav());
     const auto manyChannelsWav = crafted ("many-channels.wav", manyChannels.wav());
     const auto noRateWav = crafted ("no-rate.wav", noRate.wav());
+    const auto fastRateWav = crafted ("fast-rate.wav", fastRate.wav());
+    const auto hugeRateAiff = crafted ("huge-rate.aiff", hugeRate.aiff());
     const auto cutInRateAiff = crafted ("cut-in-rate.aiff", cutInRate.aiff());
-    const auto negativeFramesAiff = crafted ("negative-frames.aiff", negativeFrames.aiff());
 
     const auto in = input.getFullPathName();
     const auto out = outputs.getChildFile ("out.wav").getFullPathName();
@@ -474,11 +615,12 @@ TEST_F (RenderCommand, RefusesBadInputWithOneLineAnExitStatusAndNoOutputFile)
         { "input is text",
           { text.getFullPathName(), out },
           1,
-          text.getFullPathName() + " is not an audio file that can be read (WAV or AIFF)" },
-        { "input is empty",
-          { empty.getFullPathName(), out },
+          text.getFullPathName() + " cannot be read: Format not recognised" },
+        { "input is empty", { empty.getFullPathName(), out }, 1, empty.getFullPathName() + " cannot be read: " },
+        { "input in another container",
+          { flac.getFullPathName(), out },
           1,
-          empty.getFullPathName() + " is not an audio file that can be read (WAV or AIFF)" },
+          flac.getFullPathName() + " is FLAC (Free Lossless Audio Codec), not a WAV or AIFF file" },
         { "mono input",
           { mono.getFullPathName(), out },
           1,
@@ -527,10 +669,6 @@ TEST_F (RenderCommand, RefusesBadInputWithOneLineAnExitStatusAndNoOutputFile)
           { in, outputs.getChildFile ("out.aiff").getFullPathName() },
           2,
           "output out.aiff is named for AIFF, but the output is written as WAV like the input; name it out.wav" },
-        { "bit depth the format lacks",
-          { aiffInput.getFullPathName(), outputs.getChildFile ("out.aiff").getFullPathName(), "--bits", "32" },
-          2,
-          "AIFF can be written with 8, 16, 24 bits, not 32" },
         { "bit depth nobody writes", { in, out, "--bits=12" }, 2, "bit depth must be 8, 16, 24 or 32, not '12'" },
         { "block size zero",
           { in, out, "--block", "0" },
@@ -569,52 +707,29 @@ TEST_F (RenderCommand, RefusesBadInputWithOneLineAnExitStatusAndNoOutputFile)
           1,
           "cannot write " + throughParent + ": it is the input file " + in },
         { "output is a FIFO", { in, fifo }, 1, "cannot write " + fifo + ": it is a FIFO, not a regular file" },
-        { "data chunk of 0xFFFFFFFF bytes",
-          { hugeDataWav, out },
+        { "header-only WAV", { headerOnlyWav, out }, 1, headerOnlyWav + " holds no audio frames", true },
+        { "fmt chunk of 0x7FFFFFF0 bytes", { hugeFmtWav, out }, 1, hugeFmtWav + " cannot be read: ", true },
+        { "chunk of 0xFFFFFFF0 bytes", { hugeChunkWav, out }, 1, hugeChunkWav + " cannot be read: ", true },
+        { "INFO item that sends the reader back onto itself",
+          { endlessInfoWav, out },
           1,
-          hugeDataWav + " has a damaged header: its data chunk declares 4294967295 bytes, but only 400 follow",
+          endlessInfoWav + " cannot be read: the reader did not get through its header within 2 seconds" },
+        { "65535 channels", { manyChannelsWav, out }, 1, manyChannelsWav + " cannot be read: ", true },
+        { "sample rate 0", { noRateWav, out }, 1, noRateWav + " cannot be read: ", true },
+        { "sample rate 2 MHz",
+          { fastRateWav, out },
+          1,
+          fastRateWav + " has a sample rate of 2000000 Hz; it must be from 1 Hz to 1 MHz",
           true },
-        { "header-only WAV",
-          { headerOnlyWav, out },
+        { "AIFF at 2^200 Hz",
+          { hugeRateAiff, outputs.getChildFile ("out.aiff").getFullPathName() },
           1,
-          headerOnlyWav + " has a damaged header: its data chunk declares 17640 bytes, but only 0 follow",
-          true },
-        { "fmt chunk of 0x7FFFFFF0 bytes",
-          { hugeFmtWav, out },
-          1,
-          hugeFmtWav + " has a damaged header: its fmt chunk declares 2147483632 bytes, but only 424 follow",
-          true },
-        { "chunk of 0xFFFFFFF0 bytes",
-          { hugeChunkWav, out },
-          1,
-          hugeChunkWav + " has a damaged header: its LIST chunk declares 4294967280 bytes, but only 408 follow",
-          true },
-        { "empty chunk before the data",
-          { emptyChunkWav, out },
-          1,
-          emptyChunkWav
-              + " is laid out in a way that cannot be read: the reader finds 0 frames where the header declares 100",
-          true },
-        { "65535 channels",
-          { manyChannelsWav, out },
-          1,
-          manyChannelsWav + " has 65535 channels; it must be stereo",
-          true },
-        { "sample rate 0",
-          { noRateWav, out },
-          1,
-          noRateWav + " has a damaged header: its sample rate (0 Hz) is outside 1 Hz to 1 MHz",
+          hugeRateAiff + " has a sample rate of ",
           true },
         { "AIFF cut inside its sample rate",
           { cutInRateAiff, outputs.getChildFile ("out.aiff").getFullPathName() },
           1,
-          cutInRateAiff + " has a damaged header: its COMM chunk declares 18 bytes, but only 11 follow",
-          true },
-        { "AIFF of 0xFFFFFFFF (-1) frames",
-          { negativeFramesAiff, outputs.getChildFile ("out.aiff").getFullPathName() },
-          1,
-          negativeFramesAiff
-              + " has a damaged header: it declares 4294967295 frames (17179869180 bytes), but its SSND chunk holds 400 bytes",
+          cutInRateAiff + " cannot be read: ",
           true },
     };
 
@@ -662,8 +777,7 @@ TEST_F (RenderCommand, ReplacesAnExistingOutputOnlyWithOneWholeFile)
 {
     const auto input = stereoWav (48000.0, 144000, 24); // 3 s
     const auto output = outputs.getChildFile ("kept.wav");
-    juce::WavAudioFormat wav;
-    writeFile (wav, output, TestSignal::make (48000.0, 480000), 48000.0, 24); // a longer earlier result
+    writeFile (output, SF_FORMAT_WAV | SF_FORMAT_PCM_24, TestSignal::make (48000.0, 480000), 48000); // longer
 
     // Written in place, the new file would leave the old one's tail behind it.
     auto run = runRender ({ input.getFullPathName(), output.getFullPathName() });
@@ -673,20 +787,19 @@ TEST_F (RenderCommand, ReplacesAnExistingOutputOnlyWithOneWholeFile)
     ASSERT_TRUE (output.loadFileAsData (rendered));
     ASSERT_GT (rendered.getSize(), 44u);
     EXPECT_EQ (juce::ByteOrder::littleEndianInt (rendered.begin() + 4) + 8u, rendered.getSize());
-    const auto reader = openAudio (output);
-    ASSERT_NE (reader, nullptr);
-    EXPECT_EQ (reader->lengthInSamples, 144000);
+    EXPECT_EQ (readAudio (output).frames, 144000);
 
-    // With a file size limit just under the output's size, the last buffered
-    // write reaches the disk only in part: that is a failure, and the earlier
-    // output stays as it was.
+    // With a file size limit just under the output's size, the last write
+    // reaches the disk only in part: that is a failure with the system's
+    // reason, and the earlier output stays as it was.
     const auto limitKiB = juce::String ((rendered.getSize() - 1) / 1024);
     run = runCommand ({ "/bin/bash", "-c", "trap '' XFSZ; ulimit -f " + limitKiB + " && exec \"$@\"", "bash",
                         VELMORIN_RENDER_PATH, input.getFullPathName(), output.getFullPathName(), "parGain=-6" });
 
     EXPECT_EQ (run.exitCode, 1);
     ASSERT_EQ (run.lines.size(), 1) << run.lines.joinIntoString ("\n");
-    EXPECT_TRUE (run.lines[0].startsWith ("velmorin-render: cannot write " + output.getFullPathName() + ": only "))
+    EXPECT_TRUE (
+        run.lines[0].startsWith ("velmorin-render: cannot write " + output.getFullPathName() + ": File too large"))
         << run.lines[0];
     juce::MemoryBlock kept;
     ASSERT_TRUE (output.loadFileAsData (kept));
@@ -696,40 +809,16 @@ TEST_F (RenderCommand, ReplacesAnExistingOutputOnlyWithOneWholeFile)
 
 TEST_F (RenderCommand, AnInterruptedRenderRemovesItsTemporaryFileAndKeepsTheOutput)
 {
-    // Ten minutes of silence, made at once as a header and a sparse file; it
-    // takes seconds to render.
-    CraftedFile silence;
-    silence.sampleRate = 48000;
-    silence.dataSize = 48000 * 600 * 4;
-    silence.dataFollowing = 0;
-    const auto header = silence.wav();
-    const auto input = folder.getChildFile ("long.wav");
-    ASSERT_TRUE (input.replaceWithData (header.getData(), header.getSize()));
-    ASSERT_EQ (::truncate (input.getFullPathName().toRawUTF8(), (off_t) (header.getSize() + silence.dataSize)), 0);
-
+    const auto input = longSilence (600); // takes seconds to render
     const auto output = outputs.getChildFile ("kept.wav");
     ASSERT_TRUE (output.replaceWithText ("an earlier result"));
 
-    for (const int signalNumber : { SIGINT, SIGTERM })
+    for (const int signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGQUIT })
     {
         const auto pid = spawnRender ({ input.getFullPathName(), output.getFullPathName() });
         ASSERT_GT (pid, 0);
 
-        // Signalled while the temporary file is being written, a megabyte in.
-        const auto writing = [&]
-        {
-            for (auto& file : outputs.findChildFiles (juce::File::findFiles, false))
-                if (file != output && file.getSize() > (1 << 20))
-                    return true;
-
-            return false;
-        };
-
-        for (const auto deadline = juce::Time::getMillisecondCounter() + 60000;
-             ! writing() && juce::Time::getMillisecondCounter() < deadline;)
-            juce::Thread::sleep (5);
-
-        EXPECT_TRUE (writing()) << "no temporary file is being written";
+        EXPECT_TRUE (waitForTemporaryFile (output)) << "no temporary file is being written";
         ASSERT_EQ (::kill (pid, signalNumber), 0);
         int status = 0;
         ASSERT_EQ (::waitpid (pid, &status, 0), pid);
@@ -739,4 +828,76 @@ TEST_F (RenderCommand, AnInterruptedRenderRemovesItsTemporaryFileAndKeepsTheOutp
         EXPECT_EQ (output.loadFileAsString(), "an earlier result") << signalNumber;
         EXPECT_EQ (outputs.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << signalNumber;
     }
+}
+
+TEST_F (RenderCommand, ARenderCompletesWhenItsReaderGoesAwayOrItsSignalIsIgnored)
+{
+    const auto input = longSilence (60); // long enough to show its progress
+    constexpr int frames = 48000 * 60;
+
+    // Its progress and report go to a pipe that closes after one byte.
+    const auto piped = outputs.getChildFile ("piped.wav");
+    const auto run =
+        runCommand ({ "/bin/bash", "-c", "\"$0\" \"$1\" \"$2\" 2>&1 | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}",
+                      VELMORIN_RENDER_PATH, input.getFullPathName(), piped.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 0) << run.lines.joinIntoString ("\n");
+    EXPECT_EQ (readAudio (piped).frames, frames);
+
+    // Started with SIGINT ignored, as a shell starts a job in the background.
+    const auto ignoring = outputs.getChildFile ("ignoring.wav");
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ (::sigaction (SIGINT, &ignore, &previous), 0);
+    const auto pid = spawnRender ({ input.getFullPathName(), ignoring.getFullPathName() }, { SIGINT });
+    ::sigaction (SIGINT, &previous, nullptr);
+    ASSERT_GT (pid, 0);
+
+    EXPECT_TRUE (waitForTemporaryFile (ignoring)) << "no temporary file is being written";
+    ASSERT_EQ (::kill (pid, SIGINT), 0);
+    int status = 0;
+    ASSERT_EQ (::waitpid (pid, &status, 0), pid);
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << status;
+    EXPECT_EQ (readAudio (ignoring).frames, frames);
+}
+
+TEST_F (RenderCommand, AnInputThatShrinksWhileItIsReadFailsAndKeepsTheOutput)
+{
+    const auto input = longSilence (600);
+    const auto output = outputs.getChildFile ("kept.wav");
+    ASSERT_TRUE (output.replaceWithText ("an earlier result"));
+
+    juce::ChildProcess process;
+    ASSERT_TRUE (
+        process.start (juce::StringArray (VELMORIN_RENDER_PATH, input.getFullPathName(), output.getFullPathName())));
+    EXPECT_TRUE (waitForTemporaryFile (output)) << "no temporary file is being written";
+    ASSERT_EQ (::truncate (input.getFullPathName().toRawUTF8(), input.getSize() / 2), 0);
+
+    juce::StringArray lines;
+    lines.addLines (process.readAllProcessOutput().trimEnd());
+    ASSERT_TRUE (process.waitForProcessToFinish (60000));
+    EXPECT_EQ (process.getExitCode(), 1u);
+    const auto last = lines[lines.size() - 1]; // after its progress
+    EXPECT_TRUE (last.startsWith ("velmorin-render: " + input.getFullPathName() + " ended after ")) << last;
+    EXPECT_TRUE (last.endsWith (" of 28800000 frames")) << last;
+    EXPECT_EQ (output.loadFileAsString(), "an earlier result");
+    EXPECT_EQ (outputs.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+TEST_F (RenderCommand, AFailedFinalHeaderUpdateIsAFailureThatKeepsTheOutput)
+{
+    // The preloaded library fails every write at offset 0 of a file that
+    // already holds bytes (ENOSPC): the header's update once the audio is in.
+    const auto input = stereoWav (48000.0, 48000, 24);
+    const auto output = outputs.getChildFile ("kept.wav");
+    ASSERT_TRUE (output.replaceWithText ("an earlier result"));
+
+    const auto run = runCommand ({ "/usr/bin/env", "LD_PRELOAD=" VELMORIN_FAIL_HEADER_UPDATE_PATH, VELMORIN_RENDER_PATH,
+                                   input.getFullPathName(), output.getFullPathName() });
+
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_EQ (run.lines,
+               juce::StringArray ("velmorin-render: cannot write " + output.getFullPathName()
+                                  + ": No space left on device"));
+    EXPECT_EQ (output.loadFileAsString(), "an earlier result");
+    EXPECT_EQ (outputs.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
