@@ -34,13 +34,12 @@ AudioOutputFile::AudioOutputFile (const juce::File& target, int format, int samp
     sf_command (file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 }
 
+// An unfinished file is closed before its descriptor; the guard and the
+// temporary file then remove it.
 AudioOutputFile::~AudioOutputFile()
 {
     if (file != nullptr)
         sf_close (file);
-
-    io.reset();
-    temporary.getFile().deleteFile();
 }
 
 bool AudioOutputFile::fail (const juce::String& reason)

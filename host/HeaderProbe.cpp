@@ -40,12 +40,12 @@ bool endsInTime (pid_t child, int pipeReadEnd)
 
 juce::Result check (SF_VIRTUAL_IO& io, void* userData)
 {
-    const auto cannotCheck = []
-    { return juce::Result::fail ("its header cannot be checked: " + juce::String (std::strerror (errno))); };
+    const auto cannotCheck = [] (int errorNumber)
+    { return juce::Result::fail ("its header cannot be checked: " + juce::String (std::strerror (errorNumber))); };
     int ends[2];
 
     if (::pipe2 (ends, O_CLOEXEC) != 0)
-        return cannotCheck();
+        return cannotCheck (errno);
 
     const auto child = ::fork();
 
@@ -66,8 +66,7 @@ juce::Result check (SF_VIRTUAL_IO& io, void* userData)
     if (child < 0)
     {
         ::close (ends[0]);
-        errno = forkError;
-        return cannotCheck();
+        return cannotCheck (forkError);
     }
 
     const auto inTime = endsInTime (child, ends[0]);

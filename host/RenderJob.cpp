@@ -52,8 +52,8 @@ std::unique_ptr<AudioInput> openInput (const juce::File& input, std::unique_ptr<
     io = std::make_unique<FileDescriptorIo> (descriptor);
     auto reader = AudioInput::open (FileDescriptorIo::callbacks, io.get(), path, error);
 
-    // A failed read of the disk, not a seek that a damaged header asked for.
-    if (reader == nullptr && io->getError() != 0 && io->getError() != EINVAL)
+    // A failed read of the disk, rather than what libsndfile made of the bytes.
+    if (reader == nullptr && io->getError() != 0)
         error = "cannot read " + path + ": " + juce::String (std::strerror (io->getError()));
 
     return reader;
