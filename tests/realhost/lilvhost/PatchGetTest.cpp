@@ -109,7 +109,7 @@ class PatchGet : public ::testing::TestWithParam<GetCase>
 {};
 } // namespace
 
-TEST_P (PatchGet, IsAnsweredInTheSameBlockWithOneSetPerParameterAskedFor)
+TEST_P (PatchGet, IsAnsweredInTheSameBlockWithOneSetPerParameterAskedForAndOnlyThen)
 {
     Lv2Instance instance;
     ASSERT_EQ (instance.error(), "");
@@ -135,6 +135,9 @@ TEST_P (PatchGet, IsAnsweredInTheSameBlockWithOneSetPerParameterAskedFor)
     }
 
     EXPECT_EQ (block.allocations, 0) << "the plug-in's run() allocated";
+
+    // Answered once: with nothing changed and nothing asked, the next block is quiet.
+    EXPECT_TRUE (instance.run().sets.empty()) << "a Get is answered again in the next block";
 }
 
 INSTANTIATE_TEST_SUITE_P (BuiltLv2, PatchGet, ::testing::ValuesIn (getCases),
