@@ -3,14 +3,23 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <unistd.h>
 
 #include "SoundFileFormats.h"
 
-AudioOutputFile::AudioOutputFile (const juce::File& target, int format, int sampleRate)
-    : temporary (target), removeOnSignal (temporary.getFile())
+namespace
 {
-    const auto descriptor =
-        ::open (temporary.getFile().getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+// ".velmorin-render-" and 16 random hexadecimal digits.
+std::string temporaryName (juce::Random& random)
+{
+    return (".velmorin-render-" + juce::String::toHexString (random.nextInt64()).paddedLeft ('0', 16)).toStdString();
+}
+} // namespace
+
+AudioOutputFile::AudioOutputFile (const juce::File& targetToReplace, int format, int sampleRate)
+    : target (targetToReplace)
+{
+    const auto descriptor = createTemporary();
 
     if (descriptor < 0)
     {
@@ -34,12 +43,48 @@ AudioOutputFile::AudioOutputFile (const juce::File& target, int format, int samp
     sf_command (file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 }
 
-// An unfinished file is closed before its descriptor; the guard and the
-// temporary file then remove it.
+// A new name in the target's folder, made with O_EXCL so that no file of
+// anyone else's is opened. The signal guard knows the name before the file
+// exists.
+int AudioOutputFile::createTemporary()
+{
+    juce::Random random;
+    const auto folder = target.getParentDirectory().getFullPathName().toStdString();
+
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        temporaryPath = folder + (folder.back() == '/' ? "" : "/") + temporaryName (random);
+        removeOnSignal.emplace (temporaryPath.c_str());
+        const auto descriptor = ::open (temporaryPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+
+        if (descriptor >= 0)
+            return descriptor;
+
+        const auto openError = errno;
+        removeOnSignal.reset();
+        temporaryPath.clear();
+
+        if (openError != EEXIST)
+        {
+            errno = openError;
+            return -1;
+        }
+    }
+
+    errno = EEXIST;
+    return -1;
+}
+
+// An unfinished file is closed and removed; then the guard lets it go.
 AudioOutputFile::~AudioOutputFile()
 {
     if (file != nullptr)
         sf_close (file);
+
+    io.reset();
+
+    if (! temporaryPath.empty())
+        ::unlink (temporaryPath.c_str());
 }
 
 bool AudioOutputFile::fail (const juce::String& reason)
@@ -107,8 +152,11 @@ bool AudioOutputFile::complete()
     if (! io->close())
         return failFromIo ({});
 
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return fail ("cannot replace it with " + temporary.getFile().getFileName());
+    // One rename: the target is the old file or the new one, never neither.
+    if (::rename (temporaryPath.c_str(), target.getFullPathName().toRawUTF8()) != 0)
+        return fail (std::strerror (errno));
 
+    temporaryPath.clear();
+    removeOnSignal.reset();
     return true;
 }

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <cstring>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "SignalGuard.h"
 
 namespace HeaderProbe
 {
@@ -36,6 +39,29 @@ bool endsInTime (pid_t child, int pipeReadEnd)
         }
     }
 }
+
+// The child: it dies with the process that made it, holds none of its
+// output, and only opens the header.
+[[noreturn]] void probeInChild (pid_t parent, int pipeReadEnd, SF_VIRTUAL_IO& io, void* userData)
+{
+    SignalGuard::resetInChild();
+
+    // The parent may have gone before the request was made.
+    if (::prctl (PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+        ::_exit (1);
+
+    // Whoever reads the caller's output sees its end when the caller ends.
+    ::close (STDOUT_FILENO);
+    ::close (STDERR_FILENO);
+    ::close (pipeReadEnd);
+
+    SF_INFO info = {};
+
+    if (auto* file = sf_open_virtual (&io, SFM_READ, &info, userData))
+        sf_close (file);
+
+    ::_exit (0);
+}
 } // namespace
 
 juce::Result check (SF_VIRTUAL_IO& io, void* userData)
@@ -47,18 +73,11 @@ juce::Result check (SF_VIRTUAL_IO& io, void* userData)
     if (::pipe2 (ends, O_CLOEXEC) != 0)
         return cannotCheck (errno);
 
+    const auto parent = ::getpid();
     const auto child = ::fork();
 
     if (child == 0)
-    {
-        ::close (ends[0]);
-        SF_INFO info = {};
-
-        if (auto* file = sf_open_virtual (&io, SFM_READ, &info, userData))
-            sf_close (file);
-
-        ::_exit (0);
-    }
+        probeInChild (parent, ends[0], io, userData);
 
     const auto forkError = errno;
     ::close (ends[1]);
@@ -69,8 +88,21 @@ juce::Result check (SF_VIRTUAL_IO& io, void* userData)
         return cannotCheck (forkError);
     }
 
-    const auto inTime = endsInTime (child, ends[0]);
-    ::close (ends[0]);
+    bool inTime = false;
+
+    {
+        // A signal from here on kills and reaps the child before the process
+        // ends. The child is waited for without being reaped while it is
+        // registered, so its process ID cannot go to another process first.
+        const SignalGuard::ChildToStop stopOnSignal (child);
+        inTime = endsInTime (child, ends[0]);
+        ::close (ends[0]);
+        siginfo_t ended;
+
+        while (::waitid (P_PID, (id_t) child, &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR)
+        {
+        }
+    }
 
     int status = 0;
 

@@ -3,11 +3,12 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include "AudioInput.h"
 #include "AudioOutputFile.h"
 #include "HostStandIn.h"
+#include "OutputPath.h"
+#include "SignalGuard.h"
 #include "SoundFileFormats.h"
 #include "SoundFileIo.h"
 
@@ -59,56 +60,6 @@ std::unique_ptr<AudioInput> openInput (const juce::File& input, std::unique_ptr<
     return reader;
 }
 
-const char* describeNode (mode_t mode)
-{
-    if (S_ISFIFO (mode))
-        return "a FIFO";
-
-    if (S_ISCHR (mode))
-        return "a character device";
-
-    if (S_ISBLK (mode))
-        return "a block device";
-
-    if (S_ISSOCK (mode))
-        return "a socket";
-
-    return "something else";
-}
-
-// The finished output is renamed onto the output's name. That would replace
-// the input itself when the two names lead to one file (a link, a "..", a
-// symbolic link), and the node itself when the output is a device or a FIFO:
-// neither is written.
-juce::Result checkOutput (const juce::File& input, const juce::File& output)
-{
-    const auto path = output.getFullPathName();
-
-    if (output.isDirectory())
-        return juce::Result::fail ("cannot write " + path + ": it is a folder");
-
-    if (! output.getParentDirectory().isDirectory())
-        return juce::Result::fail ("cannot write " + path + ": folder " + output.getParentDirectory().getFullPathName()
-                                   + " does not exist");
-
-    struct stat existing;
-
-    if (::stat (path.toRawUTF8(), &existing) != 0)
-        return juce::Result::ok(); // a new file
-
-    struct stat source;
-
-    if (::stat (input.getFullPathName().toRawUTF8(), &source) == 0 && source.st_dev == existing.st_dev
-        && source.st_ino == existing.st_ino)
-        return juce::Result::fail ("cannot write " + path + ": it is the input file " + input.getFullPathName());
-
-    if (! S_ISREG (existing.st_mode))
-        return juce::Result::fail ("cannot write " + path + ": it is " + describeNode (existing.st_mode)
-                                   + ", not a regular file");
-
-    return juce::Result::ok();
-}
-
 // The output is written in the input's format; a name that promises another
 // format would mislead whoever opens it.
 juce::Result checkOutputName (const juce::File& output, int format)
@@ -142,6 +93,10 @@ bool applySettings (HostStandIn& host, const RenderOptions& options, const std::
 
 Report render (const RenderOptions& options, const std::vector<ParameterInfo>& parameters, const Progress& progress)
 {
+    // In place before anything that a signal could leave behind: the header
+    // check's child process, the temporary output.
+    const SignalGuard signalGuard;
+
     juce::String error;
     std::unique_ptr<FileDescriptorIo> inputIo;
     const auto reader = openInput (options.input, inputIo, error);
@@ -149,16 +104,20 @@ Report render (const RenderOptions& options, const std::vector<ParameterInfo>& p
     if (reader == nullptr)
         return failure (fileFailed, error);
 
+    const auto outputPath = options.output.getFullPathName();
     const auto sampleRate = reader->getSampleRate();
-    const auto format = SoundFileFormats::chooseOutputFormat (reader->getFormat(), options.bitDepth, sampleRate, error);
+    const auto format = SoundFileFormats::chooseOutputFormat (reader->getFormat(), options.bitDepth, sampleRate,
+                                                              reader->getNumFrames(), error);
 
     if (format == 0)
-        return failure (badCommandLine, error);
+        return failure (badCommandLine, "cannot write " + outputPath + ": " + error);
 
     if (const auto nameCheck = checkOutputName (options.output, format); nameCheck.failed())
         return failure (badCommandLine, nameCheck.getErrorMessage());
 
-    if (const auto outputCheck = checkOutput (options.input, options.output); outputCheck.failed())
+    juce::File target;
+
+    if (const auto outputCheck = OutputPath::resolve (options.input, options.output, target); outputCheck.failed())
         return failure (fileFailed, outputCheck.getErrorMessage());
 
     HostStandIn host;
@@ -169,12 +128,10 @@ Report render (const RenderOptions& options, const std::vector<ParameterInfo>& p
     if (! applySettings (host, options, parameters))
         return failure (badCommandLine, "the plug-in does not publish every parameter given");
 
-    const auto cannotWrite = [&] (const juce::Result& status) {
-        return failure (fileFailed,
-                        "cannot write " + options.output.getFullPathName() + ": " + status.getErrorMessage());
-    };
+    const auto cannotWrite = [&] (const juce::Result& status)
+    { return failure (fileFailed, "cannot write " + outputPath + ": " + status.getErrorMessage()); };
 
-    AudioOutputFile writer (options.output, format, sampleRate);
+    AudioOutputFile writer (target, format, sampleRate);
 
     if (writer.getStatus().failed())
         return cannotWrite (writer.getStatus());
@@ -184,6 +141,11 @@ Report render (const RenderOptions& options, const std::vector<ParameterInfo>& p
     report.encoding = SoundFileFormats::describeEncoding (format);
     report.sampleRate = sampleRate;
     report.numSamples = reader->getNumFrames();
+
+    if (reader->getDeclaredFrames() > reader->getNumFrames())
+        report.warnings.add (options.input.getFullPathName() + " holds " + juce::String (reader->getNumFrames())
+                             + " of the " + juce::String (reader->getDeclaredFrames())
+                             + " frames its header declares; those it holds are rendered");
 
     juce::AudioBuffer<float> buffer (2, options.blockSize);
     juce::MidiBuffer midi;
@@ -206,12 +168,15 @@ Report render (const RenderOptions& options, const std::vector<ParameterInfo>& p
             progress (position, report.numSamples, report.sampleRate);
     }
 
+    // A read that failed is a failure even where the frames came out whole.
+    const auto readError = inputIo->getError();
+    const auto reason = readError != 0 ? juce::String (std::strerror (readError)) : juce::String();
+
     if (const auto complete = reader->checkComplete(); complete.failed())
-        return failure (fileFailed,
-                        complete.getErrorMessage()
-                            + (inputIo->getError() != 0
-                                   ? juce::String (": ") + juce::String (std::strerror (inputIo->getError()))
-                                   : juce::String()));
+        return failure (fileFailed, complete.getErrorMessage() + (reason.isEmpty() ? "" : ": " + reason));
+
+    if (readError != 0)
+        return failure (fileFailed, "cannot read " + options.input.getFullPathName() + ": " + reason);
 
     if (const auto finished = writer.finish(); finished.failed())
         return cannotWrite (finished);

@@ -11,10 +11,12 @@
 /** Runs one audio file through the plug-in in the host stand-in.
 
     The input is read through libsndfile; the output is written in the
-    input's container through libsndfile as well. The output goes to a temporary file in the output's folder that is renamed
-    to the output only when everything has been written, so a failed or
-    interrupted run leaves no output behind and an existing output untouched.
-    An output that is the input, or no regular file, is refused.
+    input's container through libsndfile as well (a WAV past 4 GiB as RF64).
+    The output goes to a temporary file beside the file it names (through
+    its symbolic links) that is renamed onto it only when everything has
+    been written, so a failed or interrupted run leaves no output behind and
+    an existing output untouched. An output that is the input, or no regular
+    file, is refused (see OutputPath).
 */
 namespace RenderJob
 {
@@ -28,7 +30,8 @@ enum ExitCode
 struct Report
 {
     int exitCode = succeeded;
-    juce::String error; // one line, when the run failed
+    juce::String error;         // one line, when the run failed
+    juce::StringArray warnings; // one line each, when it did not
 
     juce::String formatName; // "WAV", "RF64", "AIFF" or "AIFF-C"
     juce::String encoding;   // "24 bit", "32 bit float", ...

@@ -110,6 +110,9 @@ int main (int argc, char* argv[])
         return report.exitCode;
     }
 
+    for (auto& warning : report.warnings)
+        printLine (STDERR_FILENO, "velmorin-render: warning: " + warning);
+
     printLine (STDOUT_FILENO,
                "Wrote " + options.output.getFullPathName() + " (" + report.formatName + ", "
                    + juce::String (juce::roundToInt (report.sampleRate)) + " Hz, " + report.encoding + ", "

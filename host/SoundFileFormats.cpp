@@ -93,7 +93,24 @@ juce::String familyForExtension (const juce::String& extension)
 
 juce::String extensionFor (int format) { return isAiff (format) ? "aiff" : "wav"; }
 
-int chooseOutputFormat (int inputFormat, int bits, int sampleRate, juce::String& error)
+int bytesPerSample (int format)
+{
+    switch (encoding (format))
+    {
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_PCM_U8:
+        case SF_FORMAT_ULAW:
+        case SF_FORMAT_ALAW: return 1;
+        case SF_FORMAT_PCM_16: return 2;
+        case SF_FORMAT_PCM_24: return 3;
+        case SF_FORMAT_PCM_32:
+        case SF_FORMAT_FLOAT: return 4;
+        case SF_FORMAT_DOUBLE: return 8;
+        default: return 0;
+    }
+}
+
+int chooseOutputFormat (int inputFormat, int bits, int sampleRate, sf_count_t numFrames, juce::String& error)
 {
     int subtype = encoding (inputFormat);
 
@@ -109,7 +126,28 @@ int chooseOutputFormat (int inputFormat, int bits, int sampleRate, juce::String&
     // The input's byte order goes with its encoding (AIFF-C 'sowt'); a chosen
     // encoding is written in the container's own order.
     const auto endianness = bits == 0 ? inputFormat & SF_FORMAT_ENDMASK : 0;
-    const auto format = container (inputFormat) | subtype | endianness;
+    auto format = container (inputFormat) | subtype | endianness;
+
+    // WAV and AIFF count their sizes in 32 bits. The audio of an encoding
+    // without a fixed sample size is no larger than the input's own.
+    constexpr sf_count_t largest32BitSize = 0xffffffff;
+    constexpr sf_count_t headerRoom = 4096; // far more than libsndfile writes before the audio
+    const auto audioBytes = numFrames * 2 * bytesPerSample (format);
+
+    if (audioBytes > largest32BitSize - headerRoom)
+    {
+        if (isAiff (format))
+        {
+            error = "AIFF holds at most 4 GiB, and " + juce::String (numFrames) + " frames in "
+                + describeEncoding (format) + " take " + juce::String ((double) audioBytes / (1 << 30), 1)
+                + " GiB; choose a smaller encoding with --bits, or give a WAV input (written as RF64 past 4 GiB)";
+            return 0;
+        }
+
+        if (container (format) != SF_FORMAT_RF64)
+            format = SF_FORMAT_RF64 | subtype | endianness;
+    }
+
     SF_INFO info = {};
     info.samplerate = sampleRate;
     info.channels = 2;
@@ -118,8 +156,11 @@ int chooseOutputFormat (int inputFormat, int bits, int sampleRate, juce::String&
     if (sf_format_check (&info) != 0)
         return format;
 
-    error = familyName (inputFormat) + " cannot be written in " + describeEncoding (format)
-        + (bits > 0 ? "" : " like the input; choose an encoding with --bits");
+    error = container (format) != container (inputFormat)
+        ? "RF64, which a WAV past 4 GiB must be, cannot be written in " + describeEncoding (format)
+            + "; choose an encoding with --bits"
+        : familyName (inputFormat) + " cannot be written in " + describeEncoding (format)
+            + (bits > 0 ? "" : " like the input; choose an encoding with --bits");
     return 0;
 }
 

@@ -34,11 +34,17 @@ juce::String familyForExtension (const juce::String& extension);
 /** The usual extension of a family's files, without the dot. */
 juce::String extensionFor (int format);
 
-/** The format of an output in the input's container: the input's encoding
-    when bits is 0, else 8-bit (unsigned in WAV, signed in AIFF), 16 or
-    24-bit integer, or 32-bit float. 0 and a one-line reason when libsndfile
-    cannot write that. */
-int chooseOutputFormat (int inputFormat, int bits, int sampleRate, juce::String& error);
+/** The bytes of one sample in an encoding with a fixed size (PCM, float,
+    U-Law, A-Law), or 0 (ADPCM and the like). */
+int bytesPerSample (int format);
+
+/** The format of a stereo output of numFrames frames in the input's
+    container: the input's encoding when bits is 0, else 8-bit (unsigned in
+    WAV, signed in AIFF), 16 or 24-bit integer, or 32-bit float. A WAV that
+    would pass the 4 GiB its 32-bit sizes can count is written as RF64. 0
+    and a one-line reason when libsndfile cannot write that, or an AIFF
+    cannot hold it. */
+int chooseOutputFormat (int inputFormat, int bits, int sampleRate, sf_count_t numFrames, juce::String& error);
 
 /** libsndfile's reason for a failure of `file` (null: of the last open),
     without its closing full stop. */

@@ -56,7 +56,8 @@ juce::Result writeWav (const juce::File& file, const juce::AudioBuffer<float>& b
     jassert (buffer.getNumChannels() == 2);
     const auto rate = juce::roundToInt (sampleRate);
     juce::String error;
-    const auto format = SoundFileFormats::chooseOutputFormat (SF_FORMAT_WAV, bitsPerSample, rate, error);
+    const auto format =
+        SoundFileFormats::chooseOutputFormat (SF_FORMAT_WAV, bitsPerSample, rate, buffer.getNumSamples(), error);
 
     if (bitsPerSample == 0 || format == 0)
         return juce::Result::fail ("cannot write a WAV file with " + juce::String (bitsPerSample) + " bits");

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "SignalGuard.h"
 #include "TestSignal.h"
 
 int main (int argc, char* argv[])
@@ -34,6 +35,8 @@ int main (int argc, char* argv[])
     }
 
     const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
+    // An interrupted run leaves no temporary file behind.
+    const SignalGuard signalGuard;
     const auto signal = TestSignal::make (sampleRate, juce::roundToInt (seconds * sampleRate));
 
     if (const auto written = TestSignal::writeWav (output, signal, sampleRate, 24); written.failed())

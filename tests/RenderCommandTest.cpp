@@ -7,8 +7,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
+#include <sstream>
 #include <sndfile.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -117,6 +119,54 @@ pid_t spawnRender (const juce::StringArray& args, std::initializer_list<int> inh
     return spawned == 0 ? pid : 0;
 }
 
+// The processes whose parent is `parent`, as /proc lists them now.
+std::vector<pid_t> childrenOf (pid_t parent)
+{
+    std::vector<pid_t> children;
+
+    for (const auto& entry : std::filesystem::directory_iterator ("/proc"))
+    {
+        std::ifstream stat (entry.path() / "stat");
+        std::string line;
+
+        // "pid (name) state ppid ...", where the name may hold anything.
+        if (std::getline (stat, line); line.rfind (')') != std::string::npos)
+        {
+            std::istringstream rest (line.substr (line.rfind (')') + 1));
+            char state = 0;
+            pid_t ppid = 0;
+
+            if (rest >> state >> ppid && ppid == parent)
+                children.push_back ((pid_t) std::stol (entry.path().filename().string()));
+        }
+    }
+
+    return children;
+}
+
+// Whether a process has ended: it is gone, or a zombie that nobody reaped.
+bool hasEnded (pid_t pid)
+{
+    std::ifstream stat ("/proc/" + std::to_string (pid) + "/stat");
+    std::string line;
+
+    if (! std::getline (stat, line) || line.rfind (')') == std::string::npos)
+        return true;
+
+    return line.substr (line.rfind (')') + 2, 1) == "Z";
+}
+
+// Waits until `condition` holds, for at most `milliseconds`; whether it held.
+template <typename Condition>
+bool waitUntil (Condition&& condition, int milliseconds)
+{
+    for (const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+         ! condition() && juce::Time::getMillisecondCounter() < deadline;)
+        juce::Thread::sleep (1);
+
+    return condition();
+}
+
 // Every entry under a folder: the bytes of each file, where each link points,
 // the type of anything else.
 std::map<std::string, std::string> snapshot (const juce::File& folder)
@@ -129,7 +179,13 @@ std::map<std::string, std::string> snapshot (const juce::File& folder)
         const auto status = entry.symlink_status();
         auto& content = entries[entry.path().string()];
 
-        if (fs::is_regular_file (status))
+        if (fs::is_regular_file (status) && fs::file_size (entry.path()) > (64 << 20))
+        {
+            // A sparse input of gigabytes, by its size and time.
+            content = "size " + std::to_string (fs::file_size (entry.path())) + ", written "
+                + std::to_string (fs::last_write_time (entry.path()).time_since_epoch().count());
+        }
+        else if (fs::is_regular_file (status))
         {
             juce::MemoryBlock bytes;
             juce::File (entry.path().string()).loadFileAsData (bytes);
@@ -180,6 +236,7 @@ struct CraftedFile
     juce::uint32 declaredSize = 0;          // of the RIFF or FORM (0: the real one)
     juce::uint16 rateExponent = 0x400e;     // AIFF; with the mantissa 0xac44..., 44100 Hz
     bool soundBeforeCommon = false;         // AIFF: SSND ahead of COMM
+    const char* compression = nullptr;      // AIFF: an AIFF-C of this compression type
     size_t cutAt = 0;                       // keep only this many bytes (0: all)
 
     juce::MemoryBlock wav() const
@@ -204,13 +261,20 @@ struct CraftedFile
         };
         juce::MemoryOutputStream common, sound, body;
         common.write ("COMM", 4);
-        common.writeIntBigEndian (18);
+        common.writeIntBigEndian (compression != nullptr ? 24 : 18);
         common.writeShortBigEndian ((short) channels);
         common.writeIntBigEndian ((int) frames);
         common.writeShortBigEndian ((short) bits);
         common.write (rate, sizeof (rate));
+
+        if (compression != nullptr)
+        {
+            common.write (compression, 4);
+            common.writeShort (0); // an empty name, with its pad byte
+        }
+
         writeDataChunk (sound, "SSND", dataSize + 8, true);
-        body.write ("AIFF", 4);
+        body.write (compression != nullptr ? "AIFC" : "AIFF", 4);
         body << (soundBeforeCommon ? sound : common).getMemoryBlock()
              << (soundBeforeCommon ? common : sound).getMemoryBlock();
         return file ("FORM", body, true);
@@ -251,6 +315,19 @@ private:
         return block;
     }
 };
+
+// A LIST/INFO item whose size, 0xFFFFFFF7, is -8 once padded: libsndfile
+// steps back onto the item and reads it again for ever.
+juce::MemoryBlock endlessInfoItem()
+{
+    juce::MemoryOutputStream list;
+    list.write ("LIST", 4);
+    list.writeInt (22);
+    list.write ("INFOIu\0M", 8);
+    list.writeInt ((int) 0xfffffff7);
+    list.write ("odd title", 10);
+    return list.getMemoryBlock();
+}
 
 // Writes a buffer through libsndfile in one of its formats, optionally with
 // a title (LIST/INFO in WAV) and broadcast information (bext).
@@ -330,38 +407,40 @@ protected:
     }
 
     // Silence at 48 kHz, 16 bits, made at once as a header and a sparse file.
-    juce::File longSilence (int seconds)
+    juce::File longSilence (juce::uint32 seconds) { return sparseSilence ("long.wav", 48000 * seconds); }
+
+    // Stereo 16-bit silence as a header and a sparse file: a WAV at 48 kHz,
+    // or an AIFF (at 44.1 kHz) when the name ends in .aiff.
+    juce::File sparseSilence (const char* name, juce::uint32 frames)
     {
         CraftedFile silence;
         silence.sampleRate = 48000;
-        silence.dataSize = (juce::uint32) (48000 * seconds * 4);
+        silence.frames = frames;
+        silence.dataSize = frames * 4;
         silence.dataFollowing = 0;
-        const auto header = silence.wav();
-        const auto input = folder.getChildFile ("long.wav");
+        const auto input = folder.getChildFile (name);
+        const auto header = input.hasFileExtension ("aiff") ? silence.aiff() : silence.wav();
         EXPECT_TRUE (input.replaceWithData (header.getData(), header.getSize()));
         EXPECT_EQ (::truncate (input.getFullPathName().toRawUTF8(), (off_t) (header.getSize() + silence.dataSize)), 0);
         return input;
     }
 
-    // Waits until the output's temporary file is being written, a megabyte
-    // in; false after a minute.
-    bool waitForTemporaryFile (const juce::File& output)
+    // The temporary file beside `output` once it is being written, a
+    // megabyte in; a file that does not exist after a minute.
+    juce::File waitForTemporaryFile (const juce::File& output)
     {
+        juce::File found;
         const auto writing = [&]
         {
-            for (auto& file : outputs.findChildFiles (juce::File::findFiles, false))
-                if (file.getFileName().startsWith (output.getFileNameWithoutExtension() + "_temp")
-                    && file.getSize() > (1 << 20))
-                    return true;
+            for (auto& file : output.getParentDirectory().findChildFiles (juce::File::findFiles, false))
+                if (file.getFileName().startsWith (".velmorin-render-") && file.getSize() > (1 << 20))
+                    found = file;
 
-            return false;
+            return found.exists();
         };
 
-        for (const auto deadline = juce::Time::getMillisecondCounter() + 60000;
-             ! writing() && juce::Time::getMillisecondCounter() < deadline;)
-            juce::Thread::sleep (5);
-
-        return writing();
+        waitUntil (writing, 60000);
+        return found;
     }
 
     juce::File folder;
@@ -460,17 +539,29 @@ TEST_F (RenderCommand, ReadsEveryOrdinaryFileWholeAndWritesItsFormatUnlessAnEnco
     emptyChunk.chunkBeforeData = "junk";
     CraftedFile negativeFrames; // the SSND chunk's size counts
     negativeFrames.frames = 0xffffffff;
+    CraftedFile oneMegahertz;
+    oneMegahertz.sampleRate = 1000000;
+
+    // A file cut short at rest keeps `frames` of its 4800 24-bit frames.
+    const auto cutShort = [&] (const char* name, int format, int frames)
+    {
+        const auto file = made (name, format);
+        EXPECT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) (file.getSize() - (4800 - frames) * 6)), 0);
+        return file;
+    };
+    const auto cut = "holds 1000 of the 4800 frames its header declares; those it holds are rendered";
 
     const auto aiff24 = made ("input.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24);
 
     struct Case
     {
         juce::File input;
-        const char* output;
+        std::string output;
         const char* bits;
         int format; // what libsndfile reads in the output
         int frames;
         int rate;
+        const char* warning = nullptr; // after the input's name
     };
 
     const Case cases[] = {
@@ -503,11 +594,22 @@ TEST_F (RenderCommand, ReadsEveryOrdinaryFileWholeAndWritesItsFormatUnlessAnEnco
           100, 44100 },
         { crafted ("negative-frames.aiff", negativeFrames.aiff()), "negative-frames.aiff", nullptr,
           SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 100, 44100 },
+        { crafted ("1-mhz.wav", oneMegahertz.wav()), "1-mhz.wav", nullptr, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 100,
+          1000000 },
+        // The longest name a folder takes leaves room for the temporary file.
+        { stereoWav (48000.0, 4800, 16), std::string (251, 'n') + ".wav", nullptr, SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+          4800, 48000 },
+        { cutShort ("cut.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1000), "cut.wav", nullptr,
+          SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1000, 48000, cut },
+        { cutShort ("cut-rf64.wav", SF_FORMAT_RF64 | SF_FORMAT_PCM_24, 1000), "cut-rf64.wav", nullptr,
+          SF_FORMAT_RF64 | SF_FORMAT_PCM_24, 1000, 48000, cut },
+        { cutShort ("cut.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 1000), "cut.aiff", nullptr,
+          SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 1000, 48000, cut },
     };
 
     for (auto& c : cases)
     {
-        const auto output = outputs.getChildFile (c.output);
+        const auto output = outputs.getChildFile (c.output.c_str());
         juce::StringArray args (c.input.getFullPathName(), output.getFullPathName());
 
         if (c.bits != nullptr)
@@ -515,6 +617,19 @@ TEST_F (RenderCommand, ReadsEveryOrdinaryFileWholeAndWritesItsFormatUnlessAnEnco
 
         const auto run = runRender (args);
         ASSERT_EQ (run.exitCode, 0) << c.output << ": " << run.lines.joinIntoString ("\n");
+
+        // A warning for a file cut short, and for no other.
+        juce::StringArray warnings;
+
+        for (auto& line : run.lines)
+            if (line.startsWith ("velmorin-render: warning: "))
+                warnings.add (line);
+
+        EXPECT_EQ (warnings,
+                   c.warning == nullptr
+                       ? juce::StringArray()
+                       : juce::StringArray ("velmorin-render: warning: " + c.input.getFullPathName() + " " + c.warning))
+            << c.output;
 
         const auto info = readAudio (output);
         EXPECT_EQ (info.format & ~SF_FORMAT_ENDMASK, c.format) << c.output;
@@ -547,29 +662,23 @@ TEST_F (RenderCommand, RefusesBadInputWithOneLineAnExitStatusAndNoOutputFile)
         return file.getFullPathName();
     };
 
-    CraftedFile headerOnly, hugeFmt, hugeChunk, endlessInfo, manyChannels, noRate, fastRate, hugeRate, cutInRate;
+    CraftedFile headerOnly, hugeFmt, hugeChunk, endlessInfo, manyChannels, noRate, fastRate, hugeRate, cutInRate,
+        littleEndian8Bit;
     headerOnly.dataSize = 17640; // 0.1 s
     headerOnly.dataFollowing = 0;
     hugeFmt.fmtSize = 0x7ffffff0;
     hugeChunk.chunkBeforeData = "LIST";
     hugeChunk.chunkBeforeDataSize = 0xfffffff0;
-    {
-        // A LIST/INFO item whose size, 0xFFFFFFF7, is -8 once padded:
-        // libsndfile steps back onto the item and reads it again for ever.
-        juce::MemoryOutputStream list;
-        list.write ("LIST", 4);
-        list.writeInt (22);
-        list.write ("INFOIu\0M", 8);
-        list.writeInt ((int) 0xfffffff7);
-        list.write ("odd title", 10);
-        endlessInfo.wholeChunkBeforeData = list.getMemoryBlock();
-    }
+    endlessInfo.wholeChunkBeforeData = endlessInfoItem();
     manyChannels.channels = 65535;
     manyChannels.bits = 8;
     noRate.sampleRate = 0;
     fastRate.sampleRate = 2000000;
-    hugeRate.rateExponent = 0x3fff + 200; // about 2^200 Hz
-    cutInRate.cutAt = 31;                 // three of the rate's ten bytes
+    hugeRate.rateExponent = 0x3fff + 200;  // about 2^200 Hz
+    cutInRate.cutAt = 31;                  // three of the rate's ten bytes
+    littleEndian8Bit.compression = "sowt"; // libsndfile reads it, but writes no such AIFF
+    littleEndian8Bit.bits = 8;
+    littleEndian8Bit.dataSize = littleEndian8Bit.dataFollowing = 200;
 
     const auto headerOnlyWav = crafted ("header-only.wav", headerOnly.wav());
     const auto hugeFmtWav = crafted ("huge-fmt.wav", hugeFmt.wav());
@@ -580,9 +689,19 @@ TEST_F (RenderCommand, RefusesBadInputWithOneLineAnExitStatusAndNoOutputFile)
     const auto fastRateWav = crafted ("fast-rate.wav", fastRate.wav());
     const auto hugeRateAiff = crafted ("huge-rate.aiff", hugeRate.aiff());
     const auto cutInRateAiff = crafted ("cut-in-rate.aiff", cutInRate.aiff());
+    const auto littleEndian8BitAiff = crafted ("8-bit-sowt.aifc", littleEndian8Bit.aiff());
+
+    // 750,000,000 frames of 16 bits (3 GB, sparse): 4.2 GiB in 24 bits.
+    const auto hugeAiff = sparseSilence ("huge.aiff", 750000000).getFullPathName();
+
+    // Ten seconds whose reading fails with EIO a hundred thousand frames in.
+    const auto readFailing = stereoWav (48000.0, 480000, 24).getFullPathName();
+    const juce::StringArray failingReads { "LD_PRELOAD=" VELMORIN_FAIL_READS_FROM_PATH,
+                                           "VELMORIN_FAIL_READS_FROM=" + juce::String (44 + 6 * 100000) };
 
     const auto in = input.getFullPathName();
     const auto out = outputs.getChildFile ("out.wav").getFullPathName();
+    const auto outAiff = outputs.getChildFile ("out.aiff").getFullPathName();
 
     // Other names for the input, and outputs that are no plain files. They
     // stand beside the input, where the temporary file would be made.
@@ -593,6 +712,8 @@ TEST_F (RenderCommand, RefusesBadInputWithOneLineAnExitStatusAndNoOutputFile)
     const auto throughParent = juce::File (outputs.getFullPathName() + "/../" + input.getFileName()).getFullPathName();
     const auto fifo = folder.getChildFile ("fifo.wav").getFullPathName();
     ASSERT_EQ (::mkfifo (fifo.toRawUTF8(), 0600), 0);
+    const auto linkToFifo = folder.getChildFile ("link-to-fifo.wav");
+    ASSERT_TRUE (juce::File (fifo).createSymbolicLink (linkToFifo, false));
 
     struct Case
     {
@@ -601,6 +722,7 @@ TEST_F (RenderCommand, RefusesBadInputWithOneLineAnExitStatusAndNoOutputFile)
         int exitCode;
         juce::String message;
         bool underMemcheck = false;
+        juce::StringArray environment = {}; // with a library preloaded that makes something fail
     };
 
     std::vector<Case> cases = {
@@ -731,6 +853,33 @@ TEST_F (RenderCommand, RefusesBadInputWithOneLineAnExitStatusAndNoOutputFile)
           1,
           cutInRateAiff + " cannot be read: ",
           true },
+        { "output is a symbolic link to a FIFO",
+          { in, linkToFifo.getFullPathName() },
+          1,
+          "cannot write " + linkToFifo.getFullPathName() + ": it is a FIFO, not a regular file" },
+        { "encoding that cannot be written like the input",
+          { littleEndian8BitAiff, outAiff },
+          2,
+          "cannot write " + outAiff
+              + ": AIFF cannot be written in 8 bit like the input; choose an encoding with --bits" },
+        { "AIFF output past 4 GiB",
+          { hugeAiff, outAiff, "--bits", "24" },
+          2,
+          "cannot write " + outAiff
+              + ": AIFF holds at most 4 GiB, and 750000000 frames in 24 bit take 4.2 GiB; choose a smaller encoding "
+                "with --bits, or give a WAV input (written as RF64 past 4 GiB)" },
+        { "a read that fails",
+          { readFailing, out },
+          1,
+          readFailing + " ended after 100000 of 480000 frames: Input/output error",
+          false,
+          failingReads },
+        { "the header check's reader crashes",
+          { in, out },
+          1,
+          in + " cannot be read: the reader failed on its header (signal 11)",
+          false,
+          { "LD_PRELOAD=" VELMORIN_CRASH_HEADER_PROBE_PATH } },
     };
 
     // A character device where the test may make one (as root, outside some containers).
@@ -750,7 +899,11 @@ TEST_F (RenderCommand, RefusesBadInputWithOneLineAnExitStatusAndNoOutputFile)
 
     for (auto& c : cases)
     {
-        const auto run = c.underMemcheck ? runRenderUnderMemcheck (c.args) : runRender (c.args);
+        auto command = juce::StringArray ("/usr/bin/env");
+        command.addArray (c.environment);
+        command.add (VELMORIN_RENDER_PATH);
+        command.addArray (c.args);
+        const auto run = c.underMemcheck ? runRenderUnderMemcheck (c.args) : runCommand (command);
 
         EXPECT_EQ (run.exitCode, c.exitCode) << c.what;
         EXPECT_EQ (run.lines.size(), 1) << c.what << ":\n" << run.lines.joinIntoString ("\n");
@@ -807,26 +960,223 @@ TEST_F (RenderCommand, ReplacesAnExistingOutputOnlyWithOneWholeFile)
     EXPECT_EQ (outputs.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
 
-TEST_F (RenderCommand, AnInterruptedRenderRemovesItsTemporaryFileAndKeepsTheOutput)
+TEST_F (RenderCommand, AnInterruptedRenderLeavesNoProcessNoTemporaryFileAndTheOutputAsItWas)
 {
-    const auto input = longSilence (600); // takes seconds to render
+    const auto writing = longSilence (600); // takes seconds to render
+    CraftedFile endlessInfo;                // its header check spins until it is stopped
+    endlessInfo.wholeChunkBeforeData = endlessInfoItem();
+    const auto spinning = folder.getChildFile ("endless-info.wav");
+    const auto spinningBytes = endlessInfo.wav();
+    ASSERT_TRUE (spinning.replaceWithData (spinningBytes.getData(), spinningBytes.getSize()));
+
     const auto output = outputs.getChildFile ("kept.wav");
     ASSERT_TRUE (output.replaceWithText ("an earlier result"));
 
-    for (const int signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGQUIT })
+    struct Case
     {
-        const auto pid = spawnRender ({ input.getFullPathName(), output.getFullPathName() });
-        ASSERT_GT (pid, 0);
+        juce::File input;
+        int signalNumber;
+    };
 
-        EXPECT_TRUE (waitForTemporaryFile (output)) << "no temporary file is being written";
-        ASSERT_EQ (::kill (pid, signalNumber), 0);
+    const Case cases[] = {
+        { writing, SIGINT },  { writing, SIGTERM }, { writing, SIGHUP },   { writing, SIGQUIT },  { spinning, SIGTERM },
+        { spinning, SIGINT }, { spinning, SIGHUP }, { spinning, SIGALRM }, { spinning, SIGUSR1 }, { spinning, SIGKILL },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto what = c.input.getFileName() + ", signal " + juce::String (c.signalNumber);
+        const auto pid = spawnRender ({ c.input.getFullPathName(), output.getFullPathName() });
+        ASSERT_GT (pid, 0);
+        pid_t child = 0;
+
+        if (c.input == writing)
+        {
+            EXPECT_TRUE (waitForTemporaryFile (output).exists()) << "no temporary file is being written";
+        }
+        else
+        {
+            // The child that checks the header, once it has let go of the
+            // output that a reader of the render's output waits on.
+            ASSERT_TRUE (waitUntil ([&] { return childrenOf (pid).size() == 1; }, 1000)) << what;
+            child = childrenOf (pid).front();
+            const auto descriptor = [&] (int fd)
+            { return "/proc/" + std::to_string (child) + "/fd/" + std::to_string (fd); };
+            EXPECT_TRUE (waitUntil (
+                [&]
+                {
+                    return ! std::filesystem::exists (descriptor (STDOUT_FILENO))
+                        && ! std::filesystem::exists (descriptor (STDERR_FILENO));
+                },
+                1000))
+                << what << ": the child holds the render's output";
+        }
+
+        ASSERT_EQ (::kill (pid, c.signalNumber), 0);
         int status = 0;
         ASSERT_EQ (::waitpid (pid, &status, 0), pid);
 
-        EXPECT_TRUE (WIFEXITED (status)) << signalNumber;
-        EXPECT_EQ (WEXITSTATUS (status), 128 + signalNumber);
-        EXPECT_EQ (output.loadFileAsString(), "an earlier result") << signalNumber;
-        EXPECT_EQ (outputs.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << signalNumber;
+        if (c.signalNumber == SIGKILL)
+        {
+            // Nothing runs in the process any more: the kernel ends the child.
+            EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGKILL) << what;
+            EXPECT_TRUE (waitUntil ([&] { return hasEnded (child); }, 5000)) << what << ": the child runs on";
+        }
+        else
+        {
+            EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 128 + c.signalNumber) << what << ": " << status;
+
+            // Killed and reaped before the render ended.
+            if (child != 0)
+            {
+                EXPECT_TRUE (::kill (child, 0) != 0 && errno == ESRCH) << what << ": the child outlived the render";
+            }
+        }
+
+        EXPECT_EQ (output.loadFileAsString(), "an earlier result") << what;
+        EXPECT_EQ (outputs.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << what;
+    }
+}
+
+TEST_F (RenderCommand, ASymbolicLinkAsOutputIsFollowedToTheFileItNamesAndStaysALink)
+{
+    const auto input = stereoWav (48000.0, 4800, 16);
+    const auto targets = folder.getChildFile ("targets");
+    ASSERT_TRUE (targets.createDirectory());
+    const auto existing = targets.getChildFile ("existing.wav");
+    ASSERT_TRUE (existing.replaceWithText ("an earlier result"));
+
+    // Relative links, read from the folder the link is in.
+    const auto link = [&] (const char* name, const char* to)
+    {
+        const auto file = outputs.getChildFile (name);
+        EXPECT_EQ (::symlink (to, file.getFullPathName().toRawUTF8()), 0);
+        return file;
+    };
+
+    struct Case
+    {
+        juce::File output;  // as given
+        juce::File written; // the file the audio goes to
+        bool throughStdout; // given as /dev/stdout with the standard output redirected to `output`
+    };
+
+    const Case cases[] = {
+        { link ("to-existing.wav", "../targets/existing.wav"), existing, false },
+        { link ("dangling.wav", "../targets/new.wav"), targets.getChildFile ("new.wav"), false },
+        { link ("to-link.wav", "dangling.wav"), targets.getChildFile ("new.wav"), false },
+        { targets.getChildFile ("redirected.wav"), targets.getChildFile ("redirected.wav"), true },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto before = snapshot (outputs);
+        const auto run = c.throughStdout
+            ? runCommand ({ "/bin/bash", "-c", "\"$0\" \"$1\" /dev/stdout > \"$2\"", VELMORIN_RENDER_PATH,
+                            input.getFullPathName(), c.output.getFullPathName() })
+            : runRender ({ input.getFullPathName(), c.output.getFullPathName() });
+
+        EXPECT_EQ (run.exitCode, 0) << c.output.getFileName() << ": " << run.lines.joinIntoString ("\n");
+        EXPECT_EQ (readAudio (c.written).frames, 4800) << c.output.getFileName();
+        EXPECT_EQ (changes (before, snapshot (outputs)), "") << c.output.getFileName() << ": the links changed";
+        EXPECT_EQ (targets.getNumberOfChildFiles (juce::File::findFilesAndDirectories), c.written == existing ? 1 : 2)
+            << c.output.getFileName();
+
+        if (c.written != existing)
+            c.written.deleteFile();
+    }
+
+    EXPECT_TRUE (juce::File ("/dev/stdout").isSymbolicLink());
+}
+
+TEST_F (RenderCommand, IntegerOutputsKeepABypassedInputsSamplesAndClipPastFullScale)
+{
+    // Integer samples, as libsndfile's 16-bit reading and writing see them.
+    const auto shortsOf = [] (const juce::File& file)
+    {
+        SF_INFO info = {};
+        auto* sound = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
+        std::vector<short> samples ((size_t) info.frames * 2);
+
+        if (sound != nullptr)
+        {
+            samples.resize ((size_t) sf_readf_short (sound, samples.data(), info.frames) * 2);
+            sf_close (sound);
+        }
+
+        return samples;
+    };
+
+    const std::vector<short> extremes { -32768, 32767, -32767, 1, -1, 0, 12345, -12345 };
+    const auto integers = folder.getChildFile ("integers.wav");
+    {
+        SF_INFO info = { 0, 48000, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0, 0 };
+        auto* sound = sf_open (integers.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+        ASSERT_NE (sound, nullptr);
+        EXPECT_EQ (sf_writef_short (sound, extremes.data(), 4), 4);
+        sf_close (sound);
+    }
+
+    juce::AudioBuffer<float> loud (2, 2);
+    loud.setSample (0, 0, 1.5f);
+    loud.setSample (1, 0, -1.5f);
+    loud.setSample (0, 1, 0.5f);
+    loud.setSample (1, 1, -0.25f);
+    const auto floats = folder.getChildFile ("loud.wav");
+    writeFile (floats, SF_FORMAT_WAV | SF_FORMAT_FLOAT, loud, 48000);
+
+    struct Case
+    {
+        juce::File input;
+        const char* bits;
+        std::vector<short> expected;
+    };
+
+    const Case cases[] = {
+        { integers, nullptr, extremes },
+        { floats, "16", { 32767, -32768, 16384, -8192 } },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto output = outputs.getChildFile (c.input.getFileName());
+        juce::StringArray args (c.input.getFullPathName(), output.getFullPathName(), "parActive=0");
+
+        if (c.bits != nullptr)
+            args.addArray ({ "--bits", c.bits });
+
+        const auto run = runRender (args);
+        ASSERT_EQ (run.exitCode, 0) << run.lines.joinIntoString ("\n");
+        EXPECT_EQ (shortsOf (output), c.expected) << c.input.getFileName();
+    }
+}
+
+TEST_F (RenderCommand, AWavOutputPast4GiBIsWrittenAsRf64)
+{
+    // 750,000,000 frames of 16 bits (3 GB, sparse): 4.2 GiB in 24 bits. Only
+    // the start is written; the header comes first.
+    const auto input = sparseSilence ("huge.wav", 750000000);
+    const auto output = outputs.getChildFile ("huge.wav");
+
+    struct Case
+    {
+        const char* bits;
+        const char* container;
+    };
+
+    for (auto& c : { Case { "24", "RF64" }, Case { "16", "RIFF" } })
+    {
+        const auto pid = spawnRender ({ input.getFullPathName(), output.getFullPathName(), "--bits", c.bits });
+        ASSERT_GT (pid, 0);
+        const auto temporary = waitForTemporaryFile (output);
+        ASSERT_TRUE (temporary.exists());
+        char start[4] = {};
+        EXPECT_EQ (temporary.createInputStream()->read (start, 4), 4);
+        EXPECT_EQ (std::string (start, 4), c.container) << c.bits << " bits";
+
+        ::kill (pid, SIGTERM);
+        ::waitpid (pid, nullptr, 0);
+        EXPECT_EQ (outputs.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     }
 }
 
@@ -852,7 +1202,7 @@ TEST_F (RenderCommand, ARenderCompletesWhenItsReaderGoesAwayOrItsSignalIsIgnored
     ::sigaction (SIGINT, &previous, nullptr);
     ASSERT_GT (pid, 0);
 
-    EXPECT_TRUE (waitForTemporaryFile (ignoring)) << "no temporary file is being written";
+    EXPECT_TRUE (waitForTemporaryFile (ignoring).exists()) << "no temporary file is being written";
     ASSERT_EQ (::kill (pid, SIGINT), 0);
     int status = 0;
     ASSERT_EQ (::waitpid (pid, &status, 0), pid);
@@ -869,7 +1219,7 @@ TEST_F (RenderCommand, AnInputThatShrinksWhileItIsReadFailsAndKeepsTheOutput)
     juce::ChildProcess process;
     ASSERT_TRUE (
         process.start (juce::StringArray (VELMORIN_RENDER_PATH, input.getFullPathName(), output.getFullPathName())));
-    EXPECT_TRUE (waitForTemporaryFile (output)) << "no temporary file is being written";
+    EXPECT_TRUE (waitForTemporaryFile (output).exists()) << "no temporary file is being written";
     ASSERT_EQ (::truncate (input.getFullPathName().toRawUTF8(), input.getSize() / 2), 0);
 
     juce::StringArray lines;
