@@ -14,6 +14,7 @@
 */
 namespace OutputPath
 {
-/** The file to replace, or a failure "cannot write OUTPUT: reason". */
+/** The file to replace, or a failure "cannot write OUTPUT: reason". An
+    input that does not exist (a default juce::File) is none. */
 juce::Result resolve (const juce::File& input, const juce::File& output, juce::File& target);
 } // namespace OutputPath

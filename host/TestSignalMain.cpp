@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "OutputPath.h"
 #include "SignalGuard.h"
 #include "TestSignal.h"
 
@@ -35,11 +36,21 @@ int main (int argc, char* argv[])
     }
 
     const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
-    // An interrupted run leaves no temporary file behind.
+
+    // Written like velmorin-render's output: through its symbolic links, and
+    // an interrupted run leaves no temporary file behind.
+    juce::File target;
+
+    if (const auto resolved = OutputPath::resolve ({}, output, target); resolved.failed())
+    {
+        std::cerr << "velmorin-testsignal: " << resolved.getErrorMessage() << std::endl;
+        return 1;
+    }
+
     const SignalGuard signalGuard;
     const auto signal = TestSignal::make (sampleRate, juce::roundToInt (seconds * sampleRate));
 
-    if (const auto written = TestSignal::writeWav (output, signal, sampleRate, 24); written.failed())
+    if (const auto written = TestSignal::writeWav (target, signal, sampleRate, 24); written.failed())
     {
         std::cerr << "velmorin-testsignal: cannot write " << output.getFullPathName() << ": "
                   << written.getErrorMessage() << std::endl;
