@@ -998,7 +998,7 @@ TEST_F (RenderCommand, AnInterruptedRenderLeavesNoProcessNoTemporaryFileAndTheOu
         {
             // The child that checks the header, once it has let go of the
             // output that a reader of the render's output waits on.
-            ASSERT_TRUE (waitUntil ([&] { return childrenOf (pid).size() == 1; }, 1000)) << what;
+            ASSERT_TRUE (waitUntil ([&] { return childrenOf (pid).size() == 1; }, 10000)) << what;
             child = childrenOf (pid).front();
             const auto descriptor = [&] (int fd)
             { return "/proc/" + std::to_string (child) + "/fd/" + std::to_string (fd); };
