@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -44,8 +45,6 @@ bool endsInTime (pid_t child, int pipeReadEnd)
 // output, and only opens the header.
 [[noreturn]] void probeInChild (pid_t parent, int pipeReadEnd, SF_VIRTUAL_IO& io, void* userData)
 {
-    SignalGuard::resetInChild();
-
     // The parent may have gone before the request was made.
     if (::prctl (PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
         ::_exit (1);
@@ -74,7 +73,8 @@ juce::Result check (SF_VIRTUAL_IO& io, void* userData)
         return cannotCheck (errno);
 
     const auto parent = ::getpid();
-    const auto child = ::fork();
+    std::optional<SignalGuard::ForkedChild> forked (std::in_place);
+    const auto child = forked->getPid();
 
     if (child == 0)
         probeInChild (parent, ends[0], io, userData);
@@ -88,22 +88,17 @@ juce::Result check (SF_VIRTUAL_IO& io, void* userData)
         return cannotCheck (forkError);
     }
 
-    bool inTime = false;
+    // Until the child has ended, a signal kills and reaps it before the
+    // process ends; it is reaped here only once it is no longer registered.
+    const auto inTime = endsInTime (child, ends[0]);
+    ::close (ends[0]);
+    siginfo_t ended;
 
+    while (::waitid (P_PID, (id_t) child, &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR)
     {
-        // A signal from here on kills and reaps the child before the process
-        // ends. The child is waited for without being reaped while it is
-        // registered, so its process ID cannot go to another process first.
-        const SignalGuard::ChildToStop stopOnSignal (child);
-        inTime = endsInTime (child, ends[0]);
-        ::close (ends[0]);
-        siginfo_t ended;
-
-        while (::waitid (P_PID, (id_t) child, &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR)
-        {
-        }
     }
 
+    forked.reset();
     int status = 0;
 
     while (::waitpid (child, &status, 0) < 0 && errno == EINTR)

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstring>
 #include <iterator>
+#include <poll.h>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,14 +17,31 @@ const int guardedSignals[] = { SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,   SI
                                SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF };
 
 // What the handler may touch, from whichever thread the signal lands on: a
-// fixed buffer, written only while it is not armed, and two lock-free atomics.
+// fixed buffer, written only while it is not armed, and lock-free atomics.
 char pathToRemove[PATH_MAX];
 std::atomic<bool> fileArmed { false };
+std::atomic<bool> forking { false };
 std::atomic<pid_t> childToStop { 0 };
 static_assert (std::atomic<bool>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free);
 
+sigset_t guardedSet() noexcept
+{
+    sigset_t set;
+    sigemptyset (&set);
+
+    for (auto signalNumber : guardedSignals)
+        sigaddset (&set, signalNumber);
+
+    return set;
+}
+
 extern "C" void exitOnSignal (int signalNumber)
 {
+    // A thread that is forking holds the signals back until its child is
+    // registered, so this is another thread: it waits for the registration.
+    for (int waited = 0; forking.load() && waited < 1000; ++waited)
+        ::poll (nullptr, 0, 1);
+
     if (const auto child = childToStop.load(); child > 0)
     {
         ::kill (child, SIGKILL);
@@ -45,10 +64,7 @@ SignalGuard::SignalGuard()
 
     struct sigaction action = {};
     action.sa_handler = exitOnSignal;
-    sigemptyset (&action.sa_mask);
-
-    for (auto signalNumber : guardedSignals)
-        sigaddset (&action.sa_mask, signalNumber);
+    action.sa_mask = guardedSet();
 
     for (int i = 0; i < numSignals; ++i)
     {
@@ -80,29 +96,40 @@ SignalGuard::FileToRemove::FileToRemove (const char* path) noexcept
 
 SignalGuard::FileToRemove::~FileToRemove() { fileArmed.store (false); }
 
-SignalGuard::ChildToStop::ChildToStop (pid_t child) noexcept
+SignalGuard::ForkedChild::ForkedChild() noexcept
 {
     assert (childToStop.load() == 0);
-    childToStop.store (child);
-}
+    const auto guarded = guardedSet();
+    sigset_t previousMask;
+    pthread_sigmask (SIG_BLOCK, &guarded, &previousMask);
+    forking.store (true);
+    pid = ::fork();
+    const auto forkError = errno;
 
-SignalGuard::ChildToStop::~ChildToStop() { childToStop.store (0); }
-
-void SignalGuard::resetInChild() noexcept
-{
-    fileArmed.store (false);
-    childToStop.store (0);
-    sigset_t guarded;
-    sigemptyset (&guarded);
-
-    for (auto signalNumber : guardedSignals)
+    if (pid == 0)
     {
-        sigaddset (&guarded, signalNumber);
-        struct sigaction current;
+        fileArmed.store (false);
 
-        if (sigaction (signalNumber, nullptr, &current) == 0 && current.sa_handler == exitOnSignal)
-            ::signal (signalNumber, SIG_DFL);
+        for (auto signalNumber : guardedSignals)
+        {
+            struct sigaction current;
+
+            if (sigaction (signalNumber, nullptr, &current) == 0 && current.sa_handler == exitOnSignal)
+                ::signal (signalNumber, SIG_DFL);
+        }
+    }
+    else if (pid > 0)
+    {
+        childToStop.store (pid);
     }
 
-    sigprocmask (SIG_UNBLOCK, &guarded, nullptr);
+    forking.store (false);
+    pthread_sigmask (SIG_SETMASK, &previousMask, nullptr);
+    errno = forkError;
+}
+
+SignalGuard::ForkedChild::~ForkedChild()
+{
+    if (pid > 0)
+        childToStop.store (0);
 }

@@ -31,21 +31,30 @@ public:
         ~FileToRemove();
     };
 
-    /** The child that a signal kills (SIGKILL) and reaps while this lives
-        (one at a time). Make it right after the fork and let it go only once
-        the child is reaped. A signal that comes before it still ends the
-        child, when the child asks the kernel for that (PR_SET_PDEATHSIG). */
-    class ChildToStop
+    /** Forks a child process that a signal kills (SIGKILL) and reaps while
+        this lives (one at a time). The child is registered before any signal
+        is handled, on whichever thread it lands; in the child itself nothing
+        is registered and every guarded signal is back at its default action
+        (one that was ignored stays ignored), so it ends like any other
+        process when signalled. Let this go in the parent once the child has
+        ended, and reap it after that, so that its process ID cannot go to
+        another process while it is registered. */
+    class ForkedChild
     {
     public:
-        explicit ChildToStop (pid_t child) noexcept;
-        ~ChildToStop();
-    };
+        ForkedChild() noexcept;
+        ~ForkedChild();
 
-    /** First thing in a child just forked: nothing registered and every
-        guarded signal back to its default action (one that was ignored stays
-        ignored), so the child ends like any other process when signalled. */
-    static void resetInChild() noexcept;
+        /** The child's process ID in the parent, 0 in the child, -1 when the
+            fork failed (with errno as fork left it). */
+        pid_t getPid() const noexcept { return pid; }
+
+        ForkedChild (const ForkedChild&) = delete;
+        ForkedChild& operator= (const ForkedChild&) = delete;
+
+    private:
+        pid_t pid;
+    };
 
 private:
     static constexpr int numSignals = 12;
