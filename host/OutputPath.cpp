@@ -17,9 +17,6 @@ constexpr int maximumLinks = 40;
 
 const char* describeNode (mode_t mode)
 {
-    if (S_ISDIR (mode))
-        return "a folder";
-
     if (S_ISFIFO (mode))
         return "a FIFO";
 

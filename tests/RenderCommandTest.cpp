@@ -126,6 +126,10 @@ std::vector<pid_t> childrenOf (pid_t parent)
 
     for (const auto& entry : std::filesystem::directory_iterator ("/proc"))
     {
+        // Processes only, not "self" and the like.
+        if (entry.path().filename().string().find_first_not_of ("0123456789") != std::string::npos)
+            continue;
+
         std::ifstream stat (entry.path() / "stat");
         std::string line;
 
